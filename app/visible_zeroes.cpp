@@ -1,0 +1,17 @@
+#include "app/tessel_wrap.h"
+
+namespace app {
+
+std::string VisibleZeroes(std::string_view text) {
+  std::string result;
+  result.reserve(text.size());
+  for (char c : text) {
+    if (c == '\0')
+      result += "\u2400";
+    else
+      result += c;
+  }
+  return result;
+}
+
+}  // namespace app

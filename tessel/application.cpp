@@ -1,0 +1,51 @@
+#include "tessel/application.h"
+
+#include "tessel/fault.h"
+
+namespace tessel {
+
+namespace {
+
+// The printed text of any raised value.
+std::string faultText(std::exception_ptr fault) {
+  try {
+    std::rethrow_exception(fault);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown fault";
+  }
+}
+
+// The raised value as an error value: a carried error is wrapped, anything else
+// becomes a new error with its printed text.
+Error faultAsError(std::exception_ptr fault) {
+  try {
+    std::rethrow_exception(fault);
+  } catch (const Fault& f) {
+    if (f.CarriedError()) return wrapErrorNoPanic(f.CarriedError());
+    return newErrorNoPanic(f.what());
+  } catch (...) {
+    return newErrorNoPanic(faultText(fault));
+  }
+}
+
+}  // namespace
+
+Application& Application::Instance() {
+  static Application application;
+  return application;
+}
+
+void Application::RecoverFault(std::exception_ptr fault) {
+  if (!fault) return;
+  if (Panicking().SlotCount() == 0) FatalExit(faultText(fault));
+  Error error = faultAsError(fault);
+  try {
+    panickingPublisher_.Publish(error);
+  } catch (...) {
+    FatalExit("a Panicking handler raised: " + faultText(std::current_exception()));
+  }
+}
+
+}  // namespace tessel

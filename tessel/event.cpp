@@ -1,0 +1,37 @@
+#include "tessel/event.h"
+
+#include <atomic>
+
+namespace tessel {
+
+namespace {
+std::atomic<ActiveFormLookup> activeFormLookup{nullptr};
+
+// Undoes the active form's count on every way out of a publish.
+class PublishScope {
+ public:
+  PublishScope() {
+    if (ActiveFormLookup lookup = activeFormLookup.load(std::memory_order_acquire)) form_ = lookup();
+    if (form_) form_->PublishStarted();
+  }
+  ~PublishScope() {
+    if (form_) form_->PublishFinished();
+  }
+  PublishScope(const PublishScope&) = delete;
+  PublishScope& operator=(const PublishScope&) = delete;
+
+ private:
+  PublishObserver* form_ = nullptr;
+};
+}  // namespace
+
+void SetActiveFormLookup(ActiveFormLookup lookup) noexcept {
+  activeFormLookup.store(lookup, std::memory_order_release);
+}
+
+void EventPublisher::Publish() const {
+  PublishScope scope;
+  publisher_.Publish();
+}
+
+}  // namespace tessel

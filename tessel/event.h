@@ -1,0 +1,185 @@
+// Events: lists of handlers that an object's owner publishes to and anybody
+// may attach to. Handles are slot positions; a detached slot stays in place
+// (empty) until a later Attach reuses it, lowest first.
+//
+// Not thread-safe: an event lives on the thread that publishes it (the UI
+// thread in this toolkit).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tessel/error.h"
+
+namespace tessel {
+
+template <typename... Args>
+class BasicEventPublisher;
+
+template <typename... Args>
+class BasicEvent {
+ public:
+  using Handler = std::function<void(Args...)>;
+
+  // Adds a handler in the lowest empty slot (or a new one) and returns its handle.
+  int Attach(Handler handler) {
+    auto& slots = ensureSlots();
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+      if (!slots[i].handler) {
+        slots[i] = Slot{std::make_shared<Handler>(std::move(handler)), false};
+        return static_cast<int>(i);
+      }
+    }
+    slots.push_back(Slot{std::make_shared<Handler>(std::move(handler)), false});
+    return static_cast<int>(slots.size() - 1);
+  }
+
+  // Attaches a handler that is removed after its first call.
+  int Once(Handler handler) {
+    int handle = Attach(std::move(handler));
+    (*slots_)[static_cast<std::size_t>(handle)].once = true;
+    return handle;
+  }
+
+  // Empties the slot of a handle that Attach returned; detaching twice is harmless.
+  void Detach(int handle) {
+    if (slots_ && handle >= 0 && static_cast<std::size_t>(handle) < slots_->size())
+      (*slots_)[static_cast<std::size_t>(handle)].handler.reset();
+  }
+
+  // Number of slots ever made, detached ones included.
+  std::size_t SlotCount() const noexcept { return slots_ ? slots_->size() : 0; }
+  // Whether any slot holds a handler.
+  bool HasHandlers() const noexcept {
+    if (slots_)
+      for (const Slot& slot : *slots_)
+        if (slot.handler) return true;
+    return false;
+  }
+
+ private:
+  friend class BasicEventPublisher<Args...>;
+
+  struct Slot {
+    std::shared_ptr<Handler> handler;  // shared so a handler may detach itself while it runs
+    bool once = false;
+  };
+  using Slots = std::vector<Slot>;
+
+  Slots& ensureSlots() {
+    if (!slots_) slots_ = std::make_shared<Slots>();
+    return *slots_;
+  }
+
+  // Calls every handler present when the publish began, in slot order. Slots
+  // added meanwhile are not called; a slot emptied meanwhile is skipped. The
+  // list is kept alive for the pass, so a handler may destroy the event's owner.
+  template <typename... CallArgs>
+  void publish(CallArgs&&... args) const {
+    if (!slots_) return;
+    std::shared_ptr<Slots> slots = slots_;
+    const std::size_t count = slots->size();
+    for (std::size_t i = 0; i < count; ++i) {
+      std::shared_ptr<Handler> handler = (*slots)[i].handler;
+      if (!handler || !*handler) continue;
+      const bool once = (*slots)[i].once;
+      (*handler)(args...);
+      if (once) (*slots)[i].handler.reset();
+    }
+  }
+
+  std::shared_ptr<Slots> slots_;  // made on the first Attach
+};
+
+// Owns an event: subscribers get Event(), only the owner publishes.
+template <typename... Args>
+class BasicEventPublisher {
+ public:
+  BasicEvent<Args...>& Event() noexcept { return event_; }
+  void Publish(Args... args) const { event_.publish(args...); }
+
+ private:
+  BasicEvent<Args...> event_;
+};
+
+// ---- The untyped event, with the active form's publish bookkeeping ----
+
+using Event = BasicEvent<>;
+using EventHandler = Event::Handler;
+
+// What the untyped publisher tells the calling thread's active form, so that
+// layout requests made while events are handled are gathered into one layout
+// after the outermost publish. Forms implement it.
+class PublishObserver {
+ public:
+  virtual void PublishStarted() = 0;   // adds 1 to the in-progress event count
+  virtual void PublishFinished() = 0;  // subtracts 1; at 0 starts a scheduled layout
+ protected:
+  ~PublishObserver() = default;
+};
+
+// Finds the active form of the calling thread's window group, or null. The
+// window-group module installs it; until then publishes do no bookkeeping.
+using ActiveFormLookup = PublishObserver* (*)();
+void SetActiveFormLookup(ActiveFormLookup lookup) noexcept;
+
+class EventPublisher {
+ public:
+  tessel::Event& Event() noexcept { return publisher_.Event(); }
+  // Publishes to every handler; also when a handler raises, the active form's
+  // count is undone.
+  void Publish() const;
+
+ private:
+  BasicEventPublisher<> publisher_;
+};
+
+// ---- Typed events ----
+
+// Why a form is asked to close: 0 unknown, 1 the user chose Close from the system menu.
+using CloseReason = std::uint8_t;
+inline constexpr CloseReason CloseReasonUnknown = 0;
+inline constexpr CloseReason CloseReasonUser = 1;
+
+// A close handler sets *canceled to true to cancel; all handlers see the same flag.
+using CloseEvent = BasicEvent<bool*, CloseReason>;
+using CloseEventHandler = CloseEvent::Handler;
+using CloseEventPublisher = BasicEventPublisher<bool*, CloseReason>;
+
+using ErrorEvent = BasicEvent<const Error&>;
+using ErrorEventHandler = ErrorEvent::Handler;
+using ErrorEventPublisher = BasicEventPublisher<const Error&>;
+
+using IntEvent = BasicEvent<int>;
+using IntEventHandler = IntEvent::Handler;
+using IntEventPublisher = BasicEventPublisher<int>;
+
+// First and last index of a range.
+using IntRangeEvent = BasicEvent<int, int>;
+using IntRangeEventHandler = IntRangeEvent::Handler;
+using IntRangeEventPublisher = BasicEventPublisher<int, int>;
+
+// A 16-bit virtual-key code; the key table lives with the keyboard.
+enum class Key : std::uint16_t;
+using KeyEvent = BasicEvent<Key>;
+using KeyEventHandler = KeyEvent::Handler;
+using KeyEventPublisher = BasicEventPublisher<Key>;
+
+// Bits of the system's key state: 1 left, 2 right, 16 middle (wheel: the whole word).
+using MouseButton = std::int32_t;
+inline constexpr MouseButton LeftButton = 1;
+inline constexpr MouseButton RightButton = 2;
+inline constexpr MouseButton MiddleButton = 16;
+// x and y in client-area pixels, then the buttons.
+using MouseEvent = BasicEvent<int, int, MouseButton>;
+using MouseEventHandler = MouseEvent::Handler;
+using MouseEventPublisher = BasicEventPublisher<int, int, MouseButton>;
+
+using StringEvent = BasicEvent<const std::string&>;
+using StringEventHandler = StringEvent::Handler;
+using StringEventPublisher = BasicEventPublisher<const std::string&>;
+
+}  // namespace tessel

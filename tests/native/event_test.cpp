@@ -1,0 +1,187 @@
+#include "tessel/event.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tessel {
+namespace {
+
+TEST(Event, HandlesAreReusedLowestFirstAndPublishKeepsSlotOrder) {
+  EventPublisher publisher;
+  std::string calls;
+  Event& event = publisher.Event();
+  EXPECT_EQ(event.Attach([&] { calls += "A"; }), 0);
+  EXPECT_EQ(event.Attach([&] { calls += "B"; }), 1);
+  EXPECT_EQ(event.Attach([&] { calls += "C"; }), 2);
+  event.Detach(1);
+  EXPECT_EQ(event.SlotCount(), 3u) << "the list never shrinks";
+  EXPECT_EQ(event.Attach([&] { calls += "D"; }), 1);
+  publisher.Publish();
+  EXPECT_EQ(calls, "ADC");
+}
+
+TEST(Event, DetachTwiceAndOutOfRangeAreHarmless) {
+  EventPublisher publisher;
+  int calls = 0;
+  int handle = publisher.Event().Attach([&] { ++calls; });
+  publisher.Event().Detach(handle);
+  publisher.Event().Detach(handle);
+  publisher.Event().Detach(99);
+  publisher.Publish();
+  EXPECT_EQ(calls, 0);
+  EXPECT_FALSE(publisher.Event().HasHandlers());
+}
+
+TEST(Event, OnceHandlerRunsOnceAndItsSlotIsReused) {
+  EventPublisher publisher;
+  int onceCalls = 0;
+  int handle = publisher.Event().Once([&] { ++onceCalls; });
+  publisher.Publish();
+  publisher.Publish();
+  EXPECT_EQ(onceCalls, 1);
+  EXPECT_EQ(publisher.Event().Attach([] {}), handle);
+}
+
+TEST(Event, HandlerAttachedDuringPublishWaitsForTheNextPublish) {
+  EventPublisher publisher;
+  int lateCalls = 0;
+  bool attached = false;
+  publisher.Event().Attach([&] {
+    if (!attached) {
+      attached = true;
+      publisher.Event().Attach([&] { ++lateCalls; });
+    }
+  });
+  publisher.Publish();
+  EXPECT_EQ(lateCalls, 0);
+  publisher.Publish();
+  EXPECT_EQ(lateCalls, 1);
+}
+
+TEST(Event, HandlerDetachingALaterSlotPreventsThatCall) {
+  EventPublisher publisher;
+  int laterCalls = 0;
+  int later = -1;
+  publisher.Event().Attach([&] { publisher.Event().Detach(later); });
+  later = publisher.Event().Attach([&] { ++laterCalls; });
+  publisher.Publish();
+  EXPECT_EQ(laterCalls, 0);
+}
+
+TEST(Event, HandlerMayDetachItselfWhileRunning) {
+  EventPublisher publisher;
+  std::string captured = "kept alive while running";
+  std::string seen;
+  int self = -1;
+  self = publisher.Event().Attach([&, captured] {
+    publisher.Event().Detach(self);
+    seen = captured;  // the closure must still be alive here
+  });
+  publisher.Publish();
+  EXPECT_EQ(seen, captured);
+}
+
+TEST(Event, RaisingHandlerEndsThePublishAndKeepsItsOnceSlot) {
+  EventPublisher publisher;
+  int laterCalls = 0;
+  publisher.Event().Once([] { throw std::runtime_error("boom"); });
+  publisher.Event().Attach([&] { ++laterCalls; });
+  EXPECT_THROW(publisher.Publish(), std::runtime_error);
+  EXPECT_EQ(laterCalls, 0);
+  EXPECT_TRUE(publisher.Event().HasHandlers());
+  EXPECT_THROW(publisher.Publish(), std::runtime_error) << "the once slot was not cleared";
+}
+
+TEST(Event, CloseHandlersShareTheCancelFlagAndAllRun) {
+  CloseEventPublisher publisher;
+  std::vector<bool> seen;
+  publisher.Event().Attach([&](bool* canceled, CloseReason) {
+    seen.push_back(*canceled);
+    *canceled = true;
+  });
+  std::vector<CloseReason> reasons;
+  publisher.Event().Attach([&](bool* canceled, CloseReason reason) {
+    seen.push_back(*canceled);
+    reasons.push_back(reason);
+  });
+  bool canceled = false;
+  publisher.Publish(&canceled, CloseReasonUser);
+  EXPECT_TRUE(canceled);
+  EXPECT_EQ(seen, (std::vector<bool>{false, true}));
+  EXPECT_EQ(reasons, (std::vector<CloseReason>{CloseReasonUser}));
+
+  publisher.Event().Attach([](bool* c, CloseReason) { *c = false; });
+  canceled = false;
+  publisher.Publish(&canceled, CloseReasonUnknown);
+  EXPECT_FALSE(canceled) << "what the flag holds after the last handler decides";
+}
+
+TEST(Event, TypedPublishersPassTheirArgumentsToEveryHandler) {
+  MouseEventPublisher mouse;
+  std::vector<std::tuple<int, int, MouseButton>> got;
+  for (int i = 0; i < 2; ++i) mouse.Event().Attach([&](int x, int y, MouseButton b) { got.emplace_back(x, y, b); });
+  mouse.Publish(3, -4, LeftButton | MiddleButton);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[1], std::make_tuple(3, -4, 17));
+
+  StringEventPublisher strings;
+  std::string text;
+  strings.Event().Attach([&](const std::string& s) { text += s; });
+  strings.Publish("가나");
+  EXPECT_EQ(text, "가나");
+}
+
+// A form stand-in that records the bookkeeping of untyped publishes.
+struct RecordingForm : PublishObserver {
+  int inProgress = 0;
+  int maxInProgress = 0;
+  int finishedAtZero = 0;
+  void PublishStarted() override { maxInProgress = std::max(maxInProgress, ++inProgress); }
+  void PublishFinished() override {
+    if (--inProgress == 0) ++finishedAtZero;
+  }
+};
+RecordingForm* recordingForm = nullptr;
+
+class ActiveFormBookkeeping : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    recordingForm = &form;
+    SetActiveFormLookup([]() -> PublishObserver* { return recordingForm; });
+  }
+  void TearDown() override {
+    SetActiveFormLookup(nullptr);
+    recordingForm = nullptr;
+  }
+  RecordingForm form;
+};
+
+TEST_F(ActiveFormBookkeeping, NestedPublishesCountAndFinishOnceAtTheOutermost) {
+  EventPublisher inner, outer;
+  inner.Event().Attach([] {});
+  outer.Event().Attach([&] { inner.Publish(); });
+  outer.Publish();
+  EXPECT_EQ(form.maxInProgress, 2);
+  EXPECT_EQ(form.inProgress, 0);
+  EXPECT_EQ(form.finishedAtZero, 1);
+}
+
+TEST_F(ActiveFormBookkeeping, CountIsUndoneWhenAHandlerRaises) {
+  EventPublisher publisher;
+  publisher.Event().Attach([] { throw std::runtime_error("boom"); });
+  EXPECT_THROW(publisher.Publish(), std::runtime_error);
+  EXPECT_EQ(form.inProgress, 0);
+  EXPECT_EQ(form.finishedAtZero, 1);
+}
+
+TEST_F(ActiveFormBookkeeping, TypedPublishesDoNoBookkeeping) {
+  IntEventPublisher publisher;
+  publisher.Event().Attach([](int) {});
+  publisher.Publish(1);
+  EXPECT_EQ(form.maxInProgress, 0);
+}
+
+}  // namespace
+}  // namespace tessel
