@@ -3,10 +3,6 @@
 #include <cstddef>
 #include <nlohmann/json.hpp>
 
-// The manifest embedded at build time (see TESSEL_MANIFEST in CMakeLists.txt).
-extern const unsigned char manifestData[];
-extern const std::size_t manifestDataSize;
-
 namespace app {
 namespace {
 
@@ -51,10 +47,6 @@ std::shared_ptr<const DownloadInfo> DecodeDownloadInfo(std::string_view text) {
       !readLinks(document, "Link64", info->Link64))
     return nullptr;
   return info;
-}
-
-std::shared_ptr<const DownloadInfo> LoadDownloadInfo() {
-  return DecodeDownloadInfo(std::string_view(reinterpret_cast<const char*>(manifestData), manifestDataSize));
 }
 
 }  // namespace app

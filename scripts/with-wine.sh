@@ -28,7 +28,6 @@ export WINEARCH=win64
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export LANG=ko_KR.UTF-8
-export LC_ALL=ko_KR.UTF-8
 
 xvfb_pid=""
 cleanup() {
@@ -59,13 +58,15 @@ done
 export DISPLAY=:$(tr -d '[:space:]' <"$display_file")
 rm -f "$display_file"
 
-wineserver -p
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "with-wine: creating Wine prefix in $WINEPREFIX (takes a few seconds, once)" >&2
   wine wineboot --init >/dev/null 2>&1
   wineserver -w 2>/dev/null || true
-  wineserver -p
 fi
+wineserver -p
+# Start Wine's background services now, detached from our output: started by a
+# test instead, they would inherit its output pipe and keep ctest waiting.
+wine wineboot </dev/null >/dev/null 2>&1 || true
 if [ -n "$dpi" ]; then
   wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
 fi

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# A throw-away certificate authority for HTTPS tests on loopback.
+#
+#   scripts/test-ca.sh make DIR     # DIR/ca.crt, DIR/ca.key, DIR/localhost.crt, DIR/localhost.key
+#   scripts/test-ca.sh install DIR  # trust DIR/ca.crt in the host store (Wine's WinHTTP reads it)
+#   scripts/test-ca.sh remove       # take it out of the host store again
+#
+# The server certificate names DNS:localhost only: Wine matches host names
+# against DNS names, so tests use https://localhost:PORT/.
+set -euo pipefail
+
+store_name=tessel-test-ca.crt
+store_dir=/usr/local/share/ca-certificates
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+
+case "${1:-}" in
+  make)
+    dir=${2:?directory}
+    mkdir -p "$dir"
+    openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Tessel Test CA $$" \
+      -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign,cRLSign" \
+      -keyout "$dir/ca.key" -out "$dir/ca.crt" 2>/dev/null
+    openssl req -newkey rsa:2048 -nodes -subj "/CN=localhost" \
+      -keyout "$dir/localhost.key" -out "$dir/localhost.csr" 2>/dev/null
+    printf 'subjectAltName=DNS:localhost\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n' >"$dir/ext.cnf"
+    openssl x509 -req -in "$dir/localhost.csr" -CA "$dir/ca.crt" -CAkey "$dir/ca.key" -CAcreateserial \
+      -days 2 -extfile "$dir/ext.cnf" -out "$dir/localhost.crt" 2>/dev/null
+    rm -f "$dir/localhost.csr" "$dir/ext.cnf"
+    echo "test-ca: made $dir/ca.crt and $dir/localhost.crt"
+    ;;
+  install)
+    dir=${2:?directory}
+    $sudo cp "$dir/ca.crt" "$store_dir/$store_name"
+    $sudo update-ca-certificates >/dev/null 2>&1
+    echo "test-ca: installed into $store_dir/$store_name"
+    ;;
+  remove)
+    if [ -f "$store_dir/$store_name" ]; then
+      $sudo rm -f "$store_dir/$store_name"
+      $sudo update-ca-certificates --fresh >/dev/null 2>&1
+      echo "test-ca: removed from the host store"
+    fi
+    ;;
+  *)
+    echo "usage: test-ca.sh make DIR | install DIR | remove" >&2
+    exit 2
+    ;;
+esac
