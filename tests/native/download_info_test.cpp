@@ -63,3 +63,18 @@ TEST(DownloadInfo, FieldsAndKeyNames) {
 
 }  // namespace
 }  // namespace app
+
+#include "app/tessel_wrap.h"
+
+namespace app {
+namespace {
+
+TEST(Notice, ZeroCharactersAreShownAsTheNullSymbol) {
+  using namespace std::string_literals;
+  EXPECT_EQ(VisibleZeroes("알림"), "알림");
+  EXPECT_EQ(VisibleZeroes("a\0b\0"s), "a\u2400b\u2400");
+  EXPECT_EQ(VisibleZeroes(""), "");
+}
+
+}  // namespace
+}  // namespace app
