@@ -4,7 +4,37 @@ namespace sysbind {
 
 constinit Library kernel32{L"kernel32.dll"};
 
+constinit Export<decltype(&::GetCurrentThreadId)> GetCurrentThreadId{kernel32, "GetCurrentThreadId"};
 constinit Export<decltype(&::GetLastError)> GetLastError{kernel32, "GetLastError"};
+constinit Export<decltype(&::SetLastError)> SetLastError{kernel32, "SetLastError"};
+
+constinit Export<decltype(&::GetModuleHandleW)> GetModuleHandle{kernel32, "GetModuleHandleW"};
 constinit Export<decltype(&::GetModuleFileNameW)> GetModuleFileName{kernel32, "GetModuleFileNameW"};
+constinit Export<decltype(&::GetVersion)> GetVersion{kernel32, "GetVersion"};
+constinit Export<decltype(&::GetLocaleInfoW)> GetLocaleInfo{kernel32, "GetLocaleInfoW"};
+
+constinit Export<decltype(&::GlobalAlloc)> GlobalAlloc{kernel32, "GlobalAlloc"};
+constinit Export<decltype(&::GlobalFree)> GlobalFree{kernel32, "GlobalFree"};
+constinit Export<decltype(&::GlobalLock)> GlobalLock{kernel32, "GlobalLock"};
+constinit BoolExport<decltype(&::GlobalUnlock)> GlobalUnlock{kernel32, "GlobalUnlock"};
+constinit Export<void(WINAPI*)(void*, const void*, SIZE_T)> MoveMemory{kernel32, "RtlMoveMemory"};
+constinit Export<decltype(&::MulDiv)> MulDiv{kernel32, "MulDiv"};
+
+constinit Export<decltype(&::CreateFileW)> CreateFile{kernel32, "CreateFileW"};
+constinit BoolExport<decltype(&::ReadFile)> ReadFile{kernel32, "ReadFile"};
+constinit BoolExport<decltype(&::WriteFile)> WriteFile{kernel32, "WriteFile"};
+constinit BoolExport<decltype(&::CloseHandle)> CloseHandle{kernel32, "CloseHandle"};
+constinit BoolExport<decltype(&::DeleteFileW)> DeleteFile{kernel32, "DeleteFileW"};
+constinit BoolExport<decltype(&::CreateDirectoryW)> CreateDirectory{kernel32, "CreateDirectoryW"};
+constinit Export<decltype(&::GetTempPathW)> GetTempPath{kernel32, "GetTempPathW"};
+
+constinit BoolExport<decltype(&::CreateProcessW)> CreateProcess{kernel32, "CreateProcessW"};
+constinit Export<decltype(&::WaitForSingleObject)> WaitForSingleObject{kernel32, "WaitForSingleObject"};
+constinit BoolExport<decltype(&::GetExitCodeProcess)> GetExitCodeProcess{kernel32, "GetExitCodeProcess"};
+
+constinit Export<decltype(&::FindResourceW)> FindResource{kernel32, "FindResourceW"};
+constinit Export<decltype(&::LoadResource)> LoadResource{kernel32, "LoadResource"};
+constinit Export<decltype(&::LockResource)> LockResource{kernel32, "LockResource"};
+constinit Export<decltype(&::SizeofResource)> SizeofResource{kernel32, "SizeofResource"};
 
 }  // namespace sysbind

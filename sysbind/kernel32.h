@@ -1,4 +1,5 @@
-// kernel32.dll: threads, last error, modules, versions, global memory, locales.
+// kernel32.dll: threads, last error, modules, versions, global memory, locales,
+// files, processes and resources.
 #pragma once
 
 #include "sysbind/library.h"
@@ -7,7 +8,43 @@ namespace sysbind {
 
 extern Library kernel32;
 
+// Threads and the thread's last error.
+extern Export<decltype(&::GetCurrentThreadId)> GetCurrentThreadId;
 extern Export<decltype(&::GetLastError)> GetLastError;
+extern Export<decltype(&::SetLastError)> SetLastError;
+
+// Modules, the system version and locale information.
+extern Export<decltype(&::GetModuleHandleW)> GetModuleHandle;
 extern Export<decltype(&::GetModuleFileNameW)> GetModuleFileName;
+extern Export<decltype(&::GetVersion)> GetVersion;
+extern Export<decltype(&::GetLocaleInfoW)> GetLocaleInfo;
+
+// Global memory and copying. The SDK makes RtlMoveMemory a macro, so its type is spelled out.
+extern Export<decltype(&::GlobalAlloc)> GlobalAlloc;
+extern Export<decltype(&::GlobalFree)> GlobalFree;
+extern Export<decltype(&::GlobalLock)> GlobalLock;
+extern BoolExport<decltype(&::GlobalUnlock)> GlobalUnlock;
+extern Export<void(WINAPI*)(void* destination, const void* source, SIZE_T length)> MoveMemory;
+extern Export<decltype(&::MulDiv)> MulDiv;
+
+// Files, folders and handles.
+extern Export<decltype(&::CreateFileW)> CreateFile;
+extern BoolExport<decltype(&::ReadFile)> ReadFile;
+extern BoolExport<decltype(&::WriteFile)> WriteFile;
+extern BoolExport<decltype(&::CloseHandle)> CloseHandle;
+extern BoolExport<decltype(&::DeleteFileW)> DeleteFile;
+extern BoolExport<decltype(&::CreateDirectoryW)> CreateDirectory;
+extern Export<decltype(&::GetTempPathW)> GetTempPath;
+
+// Child processes.
+extern BoolExport<decltype(&::CreateProcessW)> CreateProcess;
+extern Export<decltype(&::WaitForSingleObject)> WaitForSingleObject;
+extern BoolExport<decltype(&::GetExitCodeProcess)> GetExitCodeProcess;
+
+// The program's own resources.
+extern Export<decltype(&::FindResourceW)> FindResource;
+extern Export<decltype(&::LoadResource)> LoadResource;
+extern Export<decltype(&::LockResource)> LockResource;
+extern Export<decltype(&::SizeofResource)> SizeofResource;
 
 }  // namespace sysbind

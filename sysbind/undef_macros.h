@@ -3,12 +3,46 @@
 // SendMessage call cannot silently link the system's import library.
 #pragma once
 
+// comctl32, gdi32
+#undef CreateFontIndirect
+#undef GetObject
+#undef GetTextExtentPoint32
+#undef GetTextMetrics
+
+// kernel32
+#undef CreateDirectory
+#undef CreateFile
+#undef CreateProcess
+#undef DeleteFile
+#undef FindResource
+#undef GetLocaleInfo
+#undef GetModuleFileName
+#undef GetModuleHandle
+#undef GetTempPath
+#undef MoveMemory
+
+// shell32
+#undef DragQueryFile
+#undef SHBrowseForFolder
+#undef SHDefExtractIcon
+#undef SHGetFileInfo
+#undef SHGetPathFromIDList
+#undef ShellExecute
+#undef Shell_NotifyIcon
+
+// user32
+#undef CallWindowProc
 #undef CreateWindowEx
 #undef DefWindowProc
 #undef DispatchMessage
+#undef DrawTextEx
+#undef FindWindow
 #undef GetMessage
-#undef GetModuleHandle
-#undef GetObject
+#undef GetMonitorInfo
+#undef GetWindowLong
+#undef GetWindowLongPtr
+#undef InsertMenuItem
+#undef IsDialogMessage
 #undef LoadCursor
 #undef LoadIcon
 #undef LoadImage
@@ -17,4 +51,6 @@
 #undef RegisterClassEx
 #undef RegisterWindowMessage
 #undef SendMessage
-#undef GetModuleFileName
+#undef SetMenuItemInfo
+#undef SetWindowLong
+#undef SetWindowLongPtr

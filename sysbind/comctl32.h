@@ -1,0 +1,23 @@
+// comctl32.dll: common-control initialisation, image lists, scaled icon loading.
+#pragma once
+
+#include "sysbind/library.h"
+
+namespace sysbind {
+
+extern Library comctl32;
+
+// Common-control initialisation.
+extern BoolExport<decltype(&::InitCommonControlsEx)> InitCommonControlsEx;
+
+// Image lists.
+extern Export<decltype(&::ImageList_Create)> ImageList_Create;
+extern BoolExport<decltype(&::ImageList_Destroy)> ImageList_Destroy;
+extern Export<decltype(&::ImageList_AddMasked)> ImageList_AddMasked;
+extern Export<decltype(&::ImageList_ReplaceIcon)> ImageList_ReplaceIcon;
+
+// Scaled icon loading; where the system lacks it, it returns 0 and leaves the
+// output handle untouched, so callers test the handle.
+extern OptionalExport<decltype(&::LoadIconWithScaleDown)> LoadIconWithScaleDown;
+
+}  // namespace sysbind

@@ -1,0 +1,29 @@
+// winhttp.dll: HTTPS requests.
+#pragma once
+
+#include "sysbind/library.h"
+
+#include <winhttp.h>
+
+namespace sysbind {
+
+extern Library winhttp;
+
+// Sessions, connections and requests; every handle is closed with WinHttpCloseHandle.
+extern Export<decltype(&::WinHttpOpen)> WinHttpOpen;
+extern Export<decltype(&::WinHttpConnect)> WinHttpConnect;
+extern Export<decltype(&::WinHttpOpenRequest)> WinHttpOpenRequest;
+extern BoolExport<decltype(&::WinHttpCloseHandle)> WinHttpCloseHandle;
+
+// Options and time-outs.
+extern BoolExport<decltype(&::WinHttpSetOption)> WinHttpSetOption;
+extern BoolExport<decltype(&::WinHttpSetTimeouts)> WinHttpSetTimeouts;
+
+// Sending a request and reading its response.
+extern BoolExport<decltype(&::WinHttpSendRequest)> WinHttpSendRequest;
+extern BoolExport<decltype(&::WinHttpReceiveResponse)> WinHttpReceiveResponse;
+extern BoolExport<decltype(&::WinHttpQueryHeaders)> WinHttpQueryHeaders;
+extern BoolExport<decltype(&::WinHttpQueryDataAvailable)> WinHttpQueryDataAvailable;
+extern BoolExport<decltype(&::WinHttpReadData)> WinHttpReadData;
+
+}  // namespace sysbind
