@@ -1,5 +1,6 @@
 #include "tessel/propertyvalue.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <iterator>
 
@@ -7,11 +8,12 @@ namespace tessel {
 
 namespace {
 
-// A pointer as the system's debuggers print it, or "<nil>".
+// A pointer as "0x" and lower-case hex digits on every platform, or "<nil>".
 std::string pointerText(const void* pointer) {
   if (!pointer) return "<nil>";
   char text[2 + 2 * sizeof(void*) + 1];
-  std::snprintf(text, sizeof text, "%p", pointer);
+  std::snprintf(text, sizeof text, "0x%llx",
+                static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(pointer)));
   return text;
 }
 

@@ -110,6 +110,9 @@ TEST(PropertyValue, LiteralsTakeTheIntendedKindAndPrintForErrors) {
     EXPECT_EQ(PropertyValueText(c.value), c.text);
     EXPECT_STREQ(PropertyValueTypeName(c.value), c.type);
   }
+  auto expression = std::make_shared<TestExpression>();
+  EXPECT_EQ(PropertyValueText(std::shared_ptr<Expression>(expression)).rfind("0x", 0), 0u)
+      << "pointers print the same way on every platform";
 }
 
 TEST(GeneralProperty, SetCallsTheSetterUnlessTheValueIsTheSameKindAndEqual) {
