@@ -9,7 +9,8 @@
 // that contains the action). Independently of that, `refCount` counts the
 // lists holding the action: when the last one lets it go, the action is
 // finished (its conditions are detached, its submenu disposed, and it leaves
-// both registries).
+// both registries). A finished action is not registered again when another
+// list takes it; make a new action to show the command again.
 #pragma once
 
 #include <cstdint>
