@@ -1,4 +1,5 @@
 // COM bindings: Release through the method table and ClearHwndProps' list passing.
+#include <cstdint>
 #include <vector>
 
 #include <gtest/gtest.h>

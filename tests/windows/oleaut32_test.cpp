@@ -1,5 +1,6 @@
 // BSTR text and the VARIANT accessors' values and messages.
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 
