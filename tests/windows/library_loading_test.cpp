@@ -2,7 +2,7 @@
 // first use, once per process; failures name what is missing and are not
 // remembered. These tests inspect which libraries the process has loaded, so
 // they run in a process of their own.
-#include <latch>
+#include <atomic>
 #include <string>
 #include <thread>
 
@@ -62,10 +62,13 @@ TEST(LibraryLoading, ConcurrentFirstCallsLoadTheLibraryOnceAndShareTheAddress) {
     Library hid{L"hid.dll"};
     Export<void(WINAPI*)(GUID*)> getHidGuid{hid, "HidD_GetHidGuid"};
 
-    std::latch start(2);
+    // A spinning start line rather than std::latch, whose wait hangs now and
+    // then under Wine with this runtime.
+    std::atomic<int> ready{0};
     void* seen[2] = {};
     auto firstCall = [&](int thread) {
-      start.arrive_and_wait();
+      ready.fetch_add(1);
+      while (ready.load() < 2) std::this_thread::yield();
       seen[thread] = getHidGuid.Address();
     };
     std::thread first(firstCall, 0), second(firstCall, 1);
