@@ -1,0 +1,30 @@
+// The names stored in ZIP headers, decoded to UTF-8.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "archiver/byte_reader.h"
+#include "tessel/result.h"
+
+namespace archiver {
+
+// General-purpose flag bit 11: name and comment are UTF-8.
+inline constexpr std::uint16_t utf8NameFlag = 0x0800;
+
+// Whether bytes are well-formed UTF-8 (no overlong forms, no surrogates, at most U+10FFFF).
+bool IsValidUtf8(std::string_view bytes);
+
+// Decodes bytes of the OEM code page to UTF-8, or fails.
+using OemDecoder = tessel::Result<std::string> (*)(Bytes bytes);
+
+// The entry name as UTF-8: the raw name when the UTF-8 flag is set, else the
+// name of a valid Info-ZIP Unicode path field, else the raw name decoded from
+// the OEM code page; a name that is not valid there but is valid UTF-8 (as
+// Unix tools write it without the flag) is taken as UTF-8. Invalid UTF-8 under
+// the flag, a name valid in neither, and a zero byte in the name are errors.
+tessel::Result<std::string> DecodeEntryName(Bytes rawName, std::uint16_t flags, Bytes extra,
+                                            OemDecoder oemToUtf8);
+
+}  // namespace archiver
