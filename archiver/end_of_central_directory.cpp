@@ -18,6 +18,13 @@ constexpr std::size_t zip64LocatorSize = 20;
 constexpr std::size_t zip64EndSize = 56;
 constexpr std::size_t maxCommentSize = 0xFFFF;
 
+// 'name', built by appending (GCC 12 warns falsely about "'" + std::string).
+std::string quoted(const std::string& name) {
+  std::string text(1, '\'');
+  text.append(name).push_back('\'');
+  return text;
+}
+
 struct Tail {
   std::vector<unsigned char> bytes;  // the last bytes of the volume
   std::uint64_t start = 0;           // their offset in the volume
@@ -61,7 +68,7 @@ tessel::Result<void> readZip64End(VolumeSource& volumes, Bytes locator, std::uin
   std::uint32_t endDisk = reader.U32();
   std::uint64_t endOffset = reader.U64();
   std::uint32_t totalDisks = reader.U32();
-  std::string volume = "'" + volumes.Name(lastDisk) + "'";
+  std::string volume = quoted(volumes.Name(lastDisk));
   if (totalDisks == 0 || totalDisks > maxVolumeCount)
     return tessel::newError("the ZIP64 end record in " + volume + " is damaged (bad volume count)");
   volumes.SetCount(totalDisks);
@@ -94,7 +101,7 @@ tessel::Result<void> readZip64End(VolumeSource& volumes, Bytes locator, std::uin
 
 tessel::Result<CentralDirectoryLocation> FindCentralDirectory(VolumeSource& volumes) {
   std::uint32_t lastDisk = volumes.Count() - 1;
-  std::string volume = "'" + volumes.Name(lastDisk) + "'";
+  std::string volume = quoted(volumes.Name(lastDisk));
   auto tail = readTail(volumes, lastDisk);
   if (!tail) return tail.error();
   auto at = findEndRecord(tail->bytes);

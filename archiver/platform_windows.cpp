@@ -1,5 +1,5 @@
 // The platform layer on Windows: kernel32 called directly (the archiver is a
-// program of its own, not part of the toolkit), UTF-16 paths with the \\?\
+// program of its own, not part of the toolkit), UTF-16 paths with the long-path
 // prefix, the OEM code page for names without a Unicode form.
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -41,9 +41,16 @@ std::string describe(DWORD code) {
 
 // Paths of this layer carry the \\?\ prefix; messages show them without it.
 std::string shown(const std::string& path) {
-  if (path.starts_with("\\\\?\\UNC\\")) return "\\\\" + path.substr(8);
+  if (path.starts_with("\\\\?\\UNC\\")) return std::string("\\\\").append(path, 8);
   if (path.starts_with("\\\\?\\")) return path.substr(4);
   return path;
+}
+
+// 'text', built by appending (GCC 12 warns falsely about "'" + std::string).
+std::string quoted(const std::string& text) {
+  std::string result(1, '\'');
+  result.append(text).push_back('\'');
+  return result;
 }
 
 tessel::Error systemError(std::string_view what, const std::string& path, DWORD code = GetLastError()) {
@@ -170,7 +177,7 @@ Result<void> MakeDirectory(const std::string& path) {
   DWORD code = GetLastError();
   if (code == ERROR_ALREADY_EXISTS) {
     if (QueryPath(path) == PathKind::Directory) return tessel::Ok();
-    return tessel::newError("'" + shown(path) + "' exists and is not a folder");
+    return tessel::newError(quoted(shown(path)) + " exists and is not a folder");
   }
   return systemError("cannot create the folder", path, code);
 }
@@ -179,7 +186,7 @@ Result<void> MakeDirectoryTree(const std::string& path) {
   DWORD attributes = GetFileAttributesW(toWide(path).c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return tessel::Ok();
-    return tessel::newError("'" + shown(path) + "' exists and is not a folder");
+    return tessel::newError(quoted(shown(path)) + " exists and is not a folder");
   }
   // The root of the path (\\?\C:\ or \\?\UNC\server\share) is never created.
   std::size_t separator = path.find_last_of('\\');
