@@ -1,4 +1,4 @@
-// kernel32.dll: threads, last error, modules, versions, global memory, locales.
+// kernel32.dll: threads, last error, modules, resources, versions, global memory, locales.
 #pragma once
 
 #include "sysbind/library.h"
@@ -9,5 +9,9 @@ extern Library kernel32;
 
 extern Export<decltype(&::GetLastError)> GetLastError;
 extern Export<decltype(&::GetModuleFileNameW)> GetModuleFileName;
+extern Export<decltype(&::FindResourceW)> FindResource;
+extern Export<decltype(&::LoadResource)> LoadResource;
+extern Export<decltype(&::LockResource)> LockResource;
+extern Export<decltype(&::SizeofResource)> SizeofResource;
 
 }  // namespace sysbind

@@ -18,3 +18,4 @@
 #undef RegisterWindowMessage
 #undef SendMessage
 #undef GetModuleFileName
+#undef FindResource
