@@ -28,6 +28,12 @@ class FileSink final : public EntrySink {
   File& file_;
 };
 
+// The entry's name decoded to UTF-8.
+tessel::Result<std::string> entryName(const CentralEntry& entry) {
+  return DecodeEntryName(entry.rawName, entry.flags, static_cast<std::uint8_t>(entry.versionMadeBy >> 8), entry.extra,
+                         &OemToUtf8);
+}
+
 // The name for messages: the decoded name, or the raw bytes when it has none.
 std::string displayName(const CentralEntry& entry, const tessel::Result<std::string>& decoded) {
   if (decoded) return *decoded;
@@ -87,7 +93,7 @@ void Extraction::ExtractEntries(const CentralDirectoryLocation& location) {
 }
 
 void Extraction::extractEntry(const CentralEntry& entry) {
-  auto name = DecodeEntryName(entry.rawName, entry.flags, entry.extra, &OemToUtf8);
+  auto name = entryName(entry);
   if (!name) {
     reporter_.EntryRefused(displayName(entry, name), "its " + name.error().Message());
     return;
@@ -161,7 +167,7 @@ void Extraction::RestoreFolderTimes(const CentralDirectoryLocation& location) {
   for (;;) {
     auto entry = reader.Next();
     if (!entry || !*entry) return;  // a damaged directory was reported by pass 1
-    auto name = DecodeEntryName((*entry)->rawName, (*entry)->flags, (*entry)->extra, &OemToUtf8);
+    auto name = entryName(**entry);
     if (!name) continue;
     auto path = SafeRelativePath(*name);
     if (!path || !isFolderEntry(**entry, *path) || path->components.empty()) continue;

@@ -51,21 +51,22 @@ bool isAscii(Bytes bytes) {
 }
 }  // namespace
 
-tessel::Result<std::string> DecodeEntryName(Bytes rawName, std::uint16_t flags, Bytes extra, OemDecoder oemToUtf8) {
+tessel::Result<std::string> DecodeEntryName(Bytes rawName, std::uint16_t flags, std::uint8_t hostSystem,
+                                            Bytes extra, OemDecoder oemToUtf8) {
   std::string name;
   if (flags & utf8NameFlag) {
     if (!IsValidUtf8(asText(rawName))) return tessel::newError("name is marked UTF-8 but is not valid UTF-8");
     name = asText(rawName);
   } else if (auto unicode = UnicodePathName(extra, rawName); unicode && IsValidUtf8(asText(*unicode))) {
     name = asText(*unicode);
-  } else if (isAscii(rawName)) {
-    name = asText(rawName);  // the same in every OEM code page
+  } else if (isAscii(rawName) || (hostSystem == unixHost && IsValidUtf8(asText(rawName)))) {
+    name = asText(rawName);  // ASCII reads the same in every code page
   } else {
     auto decoded = oemToUtf8(rawName);
     if (decoded) {
       name = std::move(*decoded);
     } else if (IsValidUtf8(asText(rawName))) {
-      name = asText(rawName);  // unflagged UTF-8, as tools on Unix write it
+      name = asText(rawName);
     } else {
       return tessel::newError("name is neither valid in the OEM code page nor UTF-8");
     }
