@@ -61,7 +61,9 @@ class ArchiverTest(unittest.TestCase):
     """A test with its own scratch folder, deleted afterwards."""
 
     def setUp(self):
-        self.scratch = Path(tempfile.mkdtemp(prefix="archiver-test-"))
+        # Memory-backed when the machine has it: the tests create many small files.
+        base = "/dev/shm" if os.access("/dev/shm", os.W_OK) else None
+        self.scratch = Path(tempfile.mkdtemp(prefix="archiver-test-", dir=base))
         self.addCleanup(shutil.rmtree, self.scratch, ignore_errors=True)
 
     def assertExit(self, result, code):
