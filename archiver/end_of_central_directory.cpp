@@ -50,15 +50,18 @@ tessel::Result<Tail> readTail(VolumeSource& volumes, std::uint32_t disk) {
 }
 
 // The position of the end record in the tail: the last signature whose
-// comment length fits the bytes after it.
+// comment reaches exactly to the end of the volume (a comment may itself
+// contain the signature), or failing that the last whose comment fits.
 std::optional<std::size_t> findEndRecord(const std::vector<unsigned char>& tail) {
   if (tail.size() < endRecordSize) return std::nullopt;
+  std::optional<std::size_t> fitting;
   for (std::size_t at = tail.size() - endRecordSize + 1; at-- > 0;) {
     if (LoadU32(&tail[at]) != endSignature) continue;
     std::size_t commentLength = tail[at + 20] | tail[at + 21] << 8;
-    if (at + endRecordSize + commentLength <= tail.size()) return at;
+    if (at + endRecordSize + commentLength == tail.size()) return at;
+    if (!fitting && at + endRecordSize + commentLength <= tail.size()) fitting = at;
   }
-  return std::nullopt;
+  return fitting;
 }
 
 tessel::Result<void> readZip64End(VolumeSource& volumes, Bytes locator, std::uint32_t lastDisk,

@@ -28,11 +28,13 @@ tessel::Result<void> ApplyZip64Extra(Bytes extra, Zip64Values& values) {
   std::optional<Bytes> field = FindExtraField(extra, zip64ExtraId);
   if (!field) return tessel::newError("ZIP64 extra field missing");
   ByteReader reader(*field);
-  if (needUncompressed) values.uncompressedSize = reader.U64();
-  if (needCompressed) values.compressedSize = reader.U64();
-  if (needOffset) values.localHeaderOffset = reader.U64();
-  if (needDisk) values.diskStart = reader.U32();
+  Zip64Values widened = values;
+  if (needUncompressed) widened.uncompressedSize = reader.U64();
+  if (needCompressed) widened.compressedSize = reader.U64();
+  if (needOffset) widened.localHeaderOffset = reader.U64();
+  if (needDisk) widened.diskStart = reader.U32();
   if (!reader.Ok()) return tessel::newError("ZIP64 extra field too short");
+  values = widened;
   return tessel::Ok();
 }
 

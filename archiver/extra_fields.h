@@ -32,7 +32,8 @@ struct Zip64Values {
 
 // Replaces each saturated value with the next one of the ZIP64 extra field, in
 // the format's order (uncompressed size, compressed size, offset, disk). An
-// error when a saturated value has no ZIP64 value to replace it.
+// error, leaving values as they were, when a saturated value has no ZIP64
+// value to replace it.
 tessel::Result<void> ApplyZip64Extra(Bytes extra, Zip64Values& values);
 
 // The UTF-8 name of a valid Info-ZIP Unicode path field (version 1, checksum
