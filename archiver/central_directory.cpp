@@ -15,11 +15,13 @@ constexpr std::size_t bufferSize = fixedRecordSize + 3 * 0xFFFF + 1;
 }  // namespace
 
 CentralDirectoryReader::CentralDirectoryReader(VolumeSource& volumes, const CentralDirectoryLocation& location)
-    : cursor_(volumes, location.disk, location.offset), unread_(location.size), buffer_(bufferSize) {}
+    : cursor_(volumes, location.disk, location.offset),
+      unread_(location.size),
+      buffer_(static_cast<std::size_t>(std::min<std::uint64_t>(bufferSize, location.size))) {}
 
 tessel::Result<bool> CentralDirectoryReader::fill(std::size_t size) {
   if (end_ - begin_ >= size) return true;
-  std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+  if (begin_ > 0 && end_ > begin_) std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
   end_ -= begin_;
   begin_ = 0;
   while (end_ < size && unread_ > 0) {
