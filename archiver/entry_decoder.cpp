@@ -147,9 +147,11 @@ tessel::Result<void> EntryDecoder::inflate(VolumeCursor& cursor, const CentralEn
     }
     if (status == Z_STREAM_END) break;
     if (status == Z_MEM_ERROR) throw std::bad_alloc();
-    if (status == Z_DATA_ERROR || status == Z_NEED_DICT) return tessel::newError("its compressed data is damaged");
     if (status == Z_BUF_ERROR && stream.avail_in == 0 && unread == 0)
       return tessel::newError("its compressed data ends early (damaged data)");
+    // Anything else but progress (a data error, a preset dictionary, no progress with input at hand).
+    if (status != Z_OK && !(status == Z_BUF_ERROR && stream.avail_in == 0))
+      return tessel::newError("its compressed data is damaged");
   }
   if (produced != entry.uncompressedSize)
     return tessel::newError("its data is smaller than its header says (damaged data)");

@@ -1,5 +1,6 @@
 // 7za: the archiver the downloader carries. Extracts a split or single ZIP
 // archive: 7za x -y -o<folder> <archive.zip>
+#include <exception>
 #include <new>
 #include <string>
 #include <vector>
@@ -32,6 +33,9 @@ int guardedRun(const std::vector<std::string>& arguments) {
   } catch (const std::bad_alloc&) {
     archiver::WriteErrorLine("7za: error: out of memory");
     return archiver::exitOutOfMemory;
+  } catch (const std::exception& fault) {
+    archiver::WriteErrorLine(std::string("7za: error: internal fault: ") + fault.what());
+    return archiver::exitFatal;
   }
 }
 

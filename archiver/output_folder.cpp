@@ -30,7 +30,7 @@ tessel::Result<PendingFile> OutputFolder::CreateTemporary(const std::string& fol
   // A name no archive is likely to hold; taken names are skipped.
   for (int attempt = 0; attempt < 100; ++attempt) {
     char name[48];
-    std::snprintf(name, sizeof name, ".7za-%08x-%u.tmp", ProcessId(), ++temporaryCounter_);
+    std::snprintf(name, sizeof name, ".7za-%08x-%u.tmp", processId_, ++temporaryCounter_);
     std::string path = JoinPath(folder, name);
     auto file = File::CreateNew(path);
     if (file) return PendingFile{std::move(path), std::move(*file)};

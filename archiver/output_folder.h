@@ -36,11 +36,12 @@ class OutputFolder {
   void Discard(PendingFile& pending);
 
  private:
-  explicit OutputFolder(std::string root) : root_(std::move(root)) {}
+  explicit OutputFolder(std::string root) : root_(std::move(root)), processId_(ProcessId()) {}
 
   std::string root_;
   std::string lastFolder_;      // the folder EnsureFolder returned last ...
   std::string lastComponents_;  // ... for these components, joined with '/'
+  std::uint32_t processId_;  // in temporary names, so that two runs never share one
   std::uint32_t temporaryCounter_ = 0;
 };
 
