@@ -19,10 +19,10 @@ class Builder {
   Builder& u64(std::uint64_t v) { return put(v, 8); }
   // Wraps what was built so far as one field with the given id.
   Builder& field(std::uint16_t id) {
-    std::vector<unsigned char> data = std::move(bytes_);
-    bytes_.clear();
-    u16(id).u16(static_cast<std::uint16_t>(data.size()));
-    bytes_.insert(bytes_.end(), data.begin(), data.end());
+    auto size = static_cast<std::uint16_t>(bytes_.size());
+    const unsigned char header[] = {static_cast<unsigned char>(id), static_cast<unsigned char>(id >> 8),
+                                    static_cast<unsigned char>(size), static_cast<unsigned char>(size >> 8)};
+    bytes_.insert(bytes_.begin(), std::begin(header), std::end(header));
     return *this;
   }
   std::vector<unsigned char> bytes() const { return bytes_; }
