@@ -4,9 +4,9 @@
 #
 #   scripts/bench-archiver.sh [runs]      # default 5 runs of each, alternating
 #
-# The data (about 250 MB: random and compressible files, and 2,000 small ones)
-# and its archive (zip -s 50m) are made once in $BENCH_DIR (default
-# build/bench) and reused. Wall time and peak memory come from /usr/bin/time -v.
+# The data (about 310 MB: random and compressible files, and 2,000 small ones)
+# and its archive (zip -s 50m, over 200 MB) are made once in $BENCH_DIR
+# (default build/bench) and reused. Wall time and peak memory come from /usr/bin/time -v.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-5}
@@ -21,7 +21,7 @@ ours=build/native/archiver/7za
 if [ ! -f "$bench/archive/mixed.zip" ]; then
   rm -rf "$bench/source" "$bench/archive"
   mkdir -p "$bench/source/random" "$bench/source/text" "$bench/source/small" "$bench/archive"
-  for i in 1 2 3 4 5 6; do head -c 20000000 /dev/urandom >"$bench/source/random/r$i.bin"; done
+  for i in 1 2 3 4 5 6 7 8 9; do head -c 20000000 /dev/urandom >"$bench/source/random/r$i.bin"; done
   python3 - "$bench/source" <<'PY'
 import random, sys
 from pathlib import Path
@@ -81,7 +81,7 @@ ref_peak=$(printf '%s\n' "${ref_kb[@]}" | sort -n | tail -1)
   echo "Command: \`scripts/bench-archiver.sh $runs\` (written by it; $(date -u +%Y-%m-%d))."
   echo
   echo "Archive: $volumes volumes made by \`zip -s 50m\`, $archive_bytes bytes, unpacking to $source_bytes bytes:"
-  echo "six 20 MB random files (stored by zip), six 20 MB text files (deflated) and 2,000 small files."
+  echo "nine 20 MB random files (stored by zip), six 20 MB text files (deflated) and 2,000 small files."
   echo "Each run extracts the whole archive into a fresh folder on $(df -T "$bench" | awk 'NR == 2 {print $2}') and"
   echo "checks the tree against the source. The two tools alternate, $runs runs each."
   echo
