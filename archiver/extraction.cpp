@@ -63,9 +63,12 @@ class Extraction {
   void RestoreFolderTimes(const CentralDirectoryLocation& location);
 
  private:
+  // Decodes and checks the name, then extracts the entry as a file or a folder.
   void extractEntry(const CentralEntry& entry);
+  // Streams the entry into a temporary file and renames it into place once its CRC matched.
   void extractFile(const CentralEntry& entry, const std::string& name, const SafePath& path);
-  void extractFolder(const CentralEntry& entry, const std::string& name, const SafePath& path);
+  // Creates the entry's folder (its time is set in pass 2).
+  void extractFolder(const std::string& name, const SafePath& path);
 
   const Options& options_;
   Reporter& reporter_;
@@ -75,6 +78,7 @@ class Extraction {
   std::uint64_t folderEntries_ = 0;
 };
 
+// A folder: a name ending in a separator, or an empty entry with the DOS folder attribute.
 bool isFolderEntry(const CentralEntry& entry, const SafePath& path) {
   return path.isDirectory || ((entry.externalAttributes & dosDirectoryAttribute) && entry.uncompressedSize == 0);
 }
@@ -104,12 +108,12 @@ void Extraction::extractEntry(const CentralEntry& entry) {
     return;
   }
   if (isFolderEntry(entry, *path))
-    extractFolder(entry, *name, *path);
+    extractFolder(*name, *path);
   else
     extractFile(entry, *name, *path);
 }
 
-void Extraction::extractFolder(const CentralEntry&, const std::string& name, const SafePath& path) {
+void Extraction::extractFolder(const std::string& name, const SafePath& path) {
   if (auto folder = output_.EnsureFolder(path.components); !folder) {
     reporter_.EntryError(name, folder.error().Message());
     return;
