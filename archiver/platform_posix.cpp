@@ -121,7 +121,7 @@ Result<void> MakeDirectory(const std::string& path) {
   int code = errno;
   if (code == EEXIST) {
     if (QueryPath(path) == PathKind::Directory) return tessel::Ok();
-    return tessel::newError("'" + path + "' exists and is not a folder");
+    return tessel::newError("'" + path + "' exists and is not a plain folder (a file or a link)");
   }
   return systemError("cannot create the folder", path, code);
 }

@@ -177,7 +177,7 @@ Result<void> MakeDirectory(const std::string& path) {
   DWORD code = GetLastError();
   if (code == ERROR_ALREADY_EXISTS) {
     if (QueryPath(path) == PathKind::Directory) return tessel::Ok();
-    return tessel::newError(quoted(shown(path)) + " exists and is not a folder");
+    return tessel::newError(quoted(shown(path)) + " exists and is not a plain folder (a file or a link)");
   }
   return systemError("cannot create the folder", path, code);
 }

@@ -119,6 +119,22 @@ class UnsafeNames(ArchiveFaultTest):
         self.assertFalse(list(self.scratch.glob("escape*")))
         self.assertEqual(tree(out), good_files())
 
+    def test_links_already_in_the_output_folder_are_not_followed(self):
+        box = self.scratch / "box"
+        (box / "outside").mkdir(parents=True)
+        (box / "out").mkdir()
+        (box / "out/dir").symlink_to(box / "outside", target_is_directory=True)
+        (box / "out/file.txt").symlink_to(box / "outside/target.txt")
+        zf.write_zip(box / "l.zip", [zf.Entry(b"dir/x.txt", b"through the link"), zf.Entry(b"file.txt", b"new"),
+                                     GOOD[0]])
+        result = extract(box / "l.zip", box / "out")
+        self.assertExit(result, 2)
+        self.assertIn("dir/x.txt", result.stderr)
+        self.assertEqual(list((box / "outside").iterdir()), [])
+        self.assertFalse((box / "out/file.txt").is_symlink(), "the link itself is replaced")
+        self.assertEqual((box / "out/file.txt").read_bytes(), b"new")
+        self.assertEqual((box / "out/good/first.txt").read_bytes(), GOOD[0].data)
+
     def test_name_that_is_neither_utf8_nor_oem_is_refused(self):
         # 0xFF is a lead byte nowhere in CP949 and never valid in UTF-8.
         zf.write_zip(self.scratch / "a.zip", [zf.Entry(b"bad\xff\xff.txt", b"x"), GOOD[0]])
