@@ -62,6 +62,12 @@ class SplitAndSingleArchives(ArchiverTest):
         reference_extract(archive, self.scratch / "ref")
         self.assertEqual(tree(out), tree(self.scratch / "ref"))
 
+    def test_paths_longer_than_260_characters(self):
+        name = "가" * 80 + "/" + "b" * 200 + "/" + "c" * 150 + ".txt"
+        zf.write_zip(self.scratch / "long.zip", [zf.Entry(name.encode(), b"deep", flags=0x0800)])
+        self.assertExit(extract(self.scratch / "long.zip", self.scratch / "out"), 0)
+        self.assertEqual((self.scratch / "out" / name).read_bytes(), b"deep")
+
     def test_relative_output_folder(self):
         archive = self.scratch / "a.zip"
         zf.write_zip(archive, [zf.Entry(b"dir/file.txt", b"relative\n")])
