@@ -155,8 +155,9 @@ void Extraction::extractFile(const CentralEntry& entry, const std::string& name,
     reporter_.EntryError(name, decoded.error().Message());
     return;
   }
+  // An entry without a valid time keeps the time of extraction; only a failure to set one is worth a warning.
   std::optional<FileTime> time = modificationTime(entry);
-  bool timeSet = time && pending->file.SetModificationTime(*time);
+  bool timeSet = !time || pending->file.SetModificationTime(*time);
   if (auto committed = output_.Commit(*pending, finalPath); !committed) {
     reporter_.EntryError(name, committed.error().Message());
     return;
@@ -179,7 +180,7 @@ void Extraction::RestoreFolderTimes(const CentralDirectoryLocation& location) {
     for (const std::string& component : path->components) folder = JoinPath(folder, component);
     if (QueryPath(folder) != PathKind::Directory) continue;  // its creation failed and was reported
     std::optional<FileTime> time = modificationTime(**entry);
-    if (!time || !SetDirectoryTime(folder, *time))
+    if (time && !SetDirectoryTime(folder, *time))
       reporter_.EntryWarning(*name, "its modification time could not be restored");
   }
 }

@@ -142,6 +142,7 @@ class TimesAndDescriptors(ArchiverTest):
             zf.Entry(b"ntfs.txt", b"ntfs", extra=zf.ntfs_extra(ticks)),
             zf.Entry(b"folder/", b"", method=0, extra=zf.ntfs_extra(ticks)),
             zf.Entry(b"folder/inside.txt", b"inside"),
+            zf.Entry(b"no-time.txt", b"a writer that stored no date", dos_date=0, dos_time=0),
         ]
         zf.write_zip(self.scratch / "t.zip", entries)
         self.assertExit(extract(self.scratch / "t.zip", self.scratch / "out"), 0)
@@ -151,6 +152,7 @@ class TimesAndDescriptors(ArchiverTest):
         self.assertEqual(os.stat(out / "dos.txt").st_mtime, dos_expected)
         self.assertEqual(os.stat(out / "ntfs.txt").st_mtime_ns, ntfs_seconds * 10**9 + 123456700)
         self.assertEqual(int(os.stat(out / "folder").st_mtime), ntfs_seconds)
+        self.assertGreater(os.stat(out / "no-time.txt").st_mtime, time.time() - 3600, "keeps the time of extraction")
 
     def test_data_descriptors_and_zip64_sizes(self):
         rng = random.Random(3)
