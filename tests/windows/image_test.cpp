@@ -9,6 +9,7 @@
 #include "tessel/bitmap.h"
 #include "tessel/brush.h"
 #include "tessel/canvas.h"
+#include "tessel/cursor.h"
 #include "tessel/icon.h"
 #include "tessel/iconcache.h"
 #include "tessel/imagelist.h"
@@ -396,6 +397,20 @@ TEST(ImageList, EachImageIsAddedOnce) {
   (*list)->Dispose();
   (*list)->Dispose();
   EXPECT_EQ((*list)->Handle(), nullptr);
+}
+
+TEST(Cursor, StockCursorsBelongToTheSystem) {
+  auto arrow = NewStockCursor(IDC_ARROW);
+  ASSERT_TRUE(arrow) << arrow.error().Message();
+  HCURSOR handle = (*arrow)->handle();
+  ASSERT_NE(handle, nullptr);
+  (*arrow)->Dispose();
+  EXPECT_EQ((*arrow)->handle(), handle);
+  EXPECT_EQ((**NewStockCursor(IDC_ARROW)).handle(), handle) << "the system's one cursor";
+
+  auto none = NewStockCursor(MAKEINTRESOURCEW(12345));
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error().Message().rfind("LoadCursor", 0), 0u);
 }
 
 }  // namespace
