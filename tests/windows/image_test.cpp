@@ -2,6 +2,8 @@
 // the real system, with image files written at test time.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "drawing_fixtures.h"
 #include "image_files.h"
 #include "sysbind/gdi32.h"
@@ -397,6 +399,26 @@ TEST(ImageList, EachImageIsAddedOnce) {
   (*list)->Dispose();
   (*list)->Dispose();
   EXPECT_EQ((*list)->Handle(), nullptr);
+}
+
+// The program's resources, read from a build of it beside this test (the
+// same resource script as downloader.exe).
+TEST(ProgramResources, TheProgramCarriesItsIconInEverySize) {
+  wchar_t self[MAX_PATH] = {};
+  sysbind::GetModuleFileName(nullptr, self, MAX_PATH);
+  std::filesystem::path program = std::filesystem::path(self).parent_path() / L"downloader_broken_manifest.exe";
+  HMODULE module = ::LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(module, nullptr) << program;
+  HRSRC group = sysbind::FindResource(module, MAKEINTRESOURCEW(2), RT_GROUP_ICON);
+  ASSERT_NE(group, nullptr) << "icon group 2";
+  const auto* bytes = static_cast<const unsigned char*>(sysbind::LockResource(sysbind::LoadResource(module, group)));
+  ASSERT_NE(bytes, nullptr);
+  // GRPICONDIR: reserved, type 1, count; then 14-byte entries starting with width and height (0 = 256).
+  int count = bytes[4] | bytes[5] << 8;
+  std::vector<int> widths;
+  for (int i = 0; i < count; ++i) widths.push_back(bytes[6 + 14 * i] == 0 ? 256 : bytes[6 + 14 * i]);
+  EXPECT_EQ(widths, (std::vector<int>{16, 20, 24, 32, 40, 48, 64, 256}));
+  ::FreeLibrary(module);
 }
 
 TEST(Cursor, StockCursorsBelongToTheSystem) {
