@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <future>
 #include <map>
@@ -65,6 +67,48 @@ class FakeItem : public LayoutItemBase, public IdealSizer, public MinSizer, publ
 
   const Hints hints;
   mutable std::atomic<int> flagQuestions{0};
+};
+
+// A barrier that layout tasks wait at until the test opens it.
+class Gate {
+ public:
+  // Counts the arrival and waits until the gate is open.
+  void pass() {
+    std::unique_lock lock(mutex);
+    ++arrivals;
+    changed.notify_all();
+    changed.wait(lock, [this] { return open; });
+  }
+  void openGate() {
+    std::lock_guard lock(mutex);
+    open = true;
+    changed.notify_all();
+  }
+  // Waits until `count` tasks have arrived; false after 10 s.
+  bool waitForArrivals(int count) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, std::chrono::seconds(10), [&] { return arrivals >= count; });
+  }
+
+ private:
+  std::mutex mutex;
+  std::condition_variable changed;
+  int arrivals = 0;
+  bool open = false;
+};
+
+// A box item whose PerformLayout waits at a gate first and counts its calls.
+class GatedBox : public boxLayoutItem {
+ public:
+  GatedBox(std::shared_ptr<LayoutContext> ctx, Orientation o, std::shared_ptr<Gate> gate)
+      : boxLayoutItem(std::move(ctx), o, {}), gate(std::move(gate)) {}
+  std::vector<LayoutResultItem> PerformLayout() override {
+    calls.fetch_add(1);
+    gate->pass();
+    return boxLayoutItem::PerformLayout();
+  }
+  const std::shared_ptr<Gate> gate;
+  std::atomic<int> calls{0};
 };
 
 inline std::shared_ptr<LayoutContext> makeContext(int dpi = 96) { return std::make_shared<LayoutContext>(dpi); }
@@ -150,6 +194,18 @@ inline std::shared_ptr<boxLayoutItem> formTree(int rows, int perRow, Size client
     root->AddChild(std::move(row));
   }
   root->geometry.ClientSize = clientSize;
+  return root;
+}
+
+// formTree(rows, perRow) with a gated root.
+inline std::shared_ptr<GatedBox> gatedFormTree(std::shared_ptr<Gate> gate, int rows, int perRow, Size clientSize) {
+  std::shared_ptr<boxLayoutItem> plain = formTree(rows, perRow, clientSize);
+  auto root = std::make_shared<GatedBox>(plain->ctx, Orientation::Vertical, std::move(gate));
+  root->handle = plain->handle;
+  root->margins96dpi = plain->margins96dpi;
+  root->spacing96dpi = plain->spacing96dpi;
+  root->geometry = plain->geometry;
+  for (auto& child : plain->children) root->AddChild(std::move(child));
   return root;
 }
 
