@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 #include "tessel/dpi.h"
 #include "tessel/spaceritem.h"
-#include "tessel/splitterlayout.h"
 
 namespace tessel {
 
@@ -72,8 +72,7 @@ std::vector<LayoutResultItem> boxLayoutItem::PerformLayout() {
 
 bool boxLayoutItemInfoLess(const boxLayoutItemInfo& a, const boxLayoutItemInfo& b) {
   if (a.greedy != b.greedy) return a.greedy;
-  const bool aSpacer = a.item->AsSpacer() != nullptr, bSpacer = b.item->AsSpacer() != nullptr;
-  if (aSpacer != bSpacer) return !aSpacer;
+  if (a.spacer != b.spacer) return !a.spacer;
   if (a.minSize != b.minSize) return a.minSize > b.minSize;
   return a.maxSize / a.stretch < b.maxSize / b.stretch;
 }
@@ -82,7 +81,7 @@ LayoutFlags boxLayoutFlags(Orientation, const std::vector<std::unique_ptr<Layout
   if (items.empty()) return HShrinkable | VShrinkable | HGrowable | VGrowable;
   tessel::LayoutFlags flags = 0;
   for (const std::unique_ptr<LayoutItem>& item : items) {
-    if (dynamic_cast<const splitterHandleLayoutItem*>(item.get())) continue;
+    if (item->AsSplitterHandle()) continue;
     if (!shouldLayoutItem(item.get())) continue;
     if (const spacerLayoutItem* spacer = item->AsSpacer(); spacer && spacer->greedyLocallyOnly) continue;
     flags |= item->LayoutFlags();
@@ -95,11 +94,13 @@ namespace {
 // An item's main extent when it has no maximum.
 constexpr std::int64_t unlimitedExtent = 32768;
 
-// What the distribution and the placement need of one item besides its
-// sortable record; indexed by item position.
-struct boxItemFacts {
+// One item's working record: its sortable record and what the distribution
+// and the placement need besides; indexed by item position.
+struct boxItemWork {
+  boxLayoutItemInfo info;
   std::int64_t shrink = 0;     // how far below its ideal size an only-shrinkable item may go
   std::int64_t prefCross = 0;  // ideal extent across the main axis
+  std::int64_t size = 0;       // the distribution's result along the main axis
   bool fillsCross = false;     // shrinkable or growable across the main axis
   bool heightForWidth = false;
 };
@@ -115,7 +116,20 @@ struct boxTotals {
 // The distribution class: greedy widgets, greedy spacers, everything else.
 int distributionClass(const boxLayoutItemInfo& info) {
   if (!info.greedy) return 2;
-  return info.item->AsSpacer() ? 1 : 0;
+  return info.spacer ? 1 : 0;
+}
+
+// A stable sort that spares short lists (most containers) the temporary
+// buffer std::stable_sort allocates.
+template <typename Less>
+void sortStably(std::vector<std::uint32_t>& order, Less less) {
+  constexpr std::size_t shortList = 32;
+  if (order.size() > shortList) {
+    std::stable_sort(order.begin(), order.end(), less);
+    return;
+  }
+  for (std::size_t i = 1; i < order.size(); ++i)
+    for (std::size_t j = i; j > 0 && less(order[j], order[j - 1]); --j) std::swap(order[j], order[j - 1]);
 }
 
 // round(x): to the nearest integer, halves away from zero.
@@ -137,9 +151,7 @@ std::vector<LayoutResultItem> boxLayoutItems(const ContainerLayoutItem& containe
   const Orientation across = crossOrientation(o);
   const tessel::LayoutFlags mainFlags = shrinkableAlong(o) | growableAlong(o) | greedyAlong(o);
 
-  std::vector<boxLayoutItemInfo> infos(n);
-  std::vector<boxItemFacts> facts(n);
-  std::vector<std::int64_t> sizes(n);
+  std::vector<boxItemWork> work(n);  // by item position
   boxTotals totals;
 
   // Collect: each item's minimum, maximum, ideal size, stretch and shrink allowance.
@@ -147,7 +159,7 @@ std::vector<LayoutResultItem> boxLayoutItems(const ContainerLayoutItem& containe
     LayoutItem* item = items[i];
     const tessel::LayoutFlags flags = item->LayoutFlags();
     const bool growable = (flags & growableAlong(o)) != 0;
-    boxItemFacts& fact = facts[i];
+    boxItemWork& fact = work[i];
     fact.heightForWidth = hasHeightForWidth(*item);
 
     int stretch = 1;
@@ -173,20 +185,22 @@ std::vector<LayoutResultItem> boxLayoutItems(const ContainerLayoutItem& containe
 
     fact.prefCross = crossExtent(pref, o);
     fact.fillsCross = (flags & (shrinkableAlong(across) | growableAlong(across))) != 0;
-    infos[i] = {item, i, prefMain, minSize, maxSize, stretch, (flags & greedyAlong(o)) != 0};
+    fact.info = {item, i, prefMain, minSize, maxSize, stretch, (flags & greedyAlong(o)) != 0, item->AsSpacer() != nullptr};
 
     if ((flags & mainFlags) == shrinkableAlong(o) && prefMain - minSize > 0) {
       fact.shrink = prefMain - minSize;
       totals.shrinkTotal += fact.shrink;
     }
     totals.minRemaining += fact.shrink > 0 ? prefMain : minSize;
-    const int cls = distributionClass(infos[i]);
+    const int cls = distributionClass(fact.info);
     ++totals.classCount[cls];
     totals.stretchTotal[cls] += stretch;
   }
 
-  // Order: a stable sort, so equal records keep their item order.
-  std::stable_sort(infos.begin(), infos.end(), boxLayoutItemInfoLess);
+  // Order: the positions sorted stably by their records, so equal records keep their item order.
+  std::vector<std::uint32_t> order(n);
+  std::iota(order.begin(), order.end(), 0u);
+  sortStably(order, [&work](std::uint32_t a, std::uint32_t b) { return boxLayoutItemInfoLess(work[a].info, work[b].info); });
 
   std::int64_t space1 = mainExtent(bounds.Size(), o) - mainNear(margins, o) - mainFar(margins, o);
   const std::int64_t space2 = crossExtent(bounds.Size(), o) - crossNear(margins, o) - crossFar(margins, o);
@@ -202,8 +216,9 @@ std::vector<LayoutResultItem> boxLayoutItems(const ContainerLayoutItem& containe
     std::int64_t stretchRemaining = totals.stretchTotal[cls];
     const std::size_t end = first + totals.classCount[cls];
     for (std::size_t r = first; r < end; ++r) {
-      const boxLayoutItemInfo& info = infos[r];
-      const std::int64_t shrink = facts[info.index].shrink;
+      boxItemWork& fact = work[order[r]];
+      const boxLayoutItemInfo& info = fact.info;
+      const std::int64_t shrink = fact.shrink;
       std::int64_t size = info.minSize;
       bool mayGrow = true;
       if (shrink > 0) {
@@ -221,7 +236,7 @@ std::vector<LayoutResultItem> boxLayoutItems(const ContainerLayoutItem& containe
         else if (size > info.maxSize)
           size = info.maxSize;
       }
-      sizes[info.index] = size;
+      fact.size = size;
       minRemaining -= shrink > 0 ? info.prefSize : info.minSize;
       stretchRemaining -= info.stretch;
       space1 -= size + spacing;
@@ -240,8 +255,8 @@ std::vector<LayoutResultItem> boxLayoutItems(const ContainerLayoutItem& containe
   std::int64_t p = start1;
   for (std::size_t i = 0; i < n; ++i) {
     LayoutItem* item = items[i];
-    const boxItemFacts& fact = facts[i];
-    const std::int64_t s1 = sizes[i];
+    const boxItemWork& fact = work[i];
+    const std::int64_t s1 = fact.size;
     std::int64_t s2;
     if (o == Orientation::Horizontal && fact.heightForWidth)
       s2 = item->AsHeightForWidther()->HeightForWidth(s1);

@@ -75,6 +75,7 @@ struct boxLayoutItemInfo {
   std::int64_t maxSize = 0;
   int stretch = 1;
   bool greedy = false;
+  bool spacer = false;  // whether item is a spacer item, asked once
 };
 
 // The distribution order: greedy first, then non-spacers, then larger

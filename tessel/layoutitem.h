@@ -25,6 +25,7 @@ class ContainerLayoutItem;
 class ContainerLayoutItemBase;
 class LayoutItemBase;
 class spacerLayoutItem;
+class splitterHandleLayoutItem;
 
 // The geometry a widget's item carries into the pass.
 struct Geometry {
@@ -87,13 +88,15 @@ class LayoutItem {
   virtual ContainerLayoutItem* Parent() const noexcept = 0;
   virtual bool Visible() const noexcept = 0;
 
-  // The capabilities; null when the item lacks them.
+  // The capabilities and the item kinds layouts treat specially; null when
+  // the item lacks them (cheaper than dynamic_cast on every size question).
   virtual const IdealSizer* AsIdealSizer() const noexcept { return nullptr; }
   virtual const MinSizer* AsMinSizer() const noexcept { return nullptr; }
   virtual const HeightForWidther* AsHeightForWidther() const noexcept { return nullptr; }
   virtual ContainerLayoutItem* AsContainer() noexcept { return nullptr; }
   virtual const ContainerLayoutItem* AsContainer() const noexcept { return nullptr; }
   virtual const spacerLayoutItem* AsSpacer() const noexcept { return nullptr; }
+  virtual const splitterHandleLayoutItem* AsSplitterHandle() const noexcept { return nullptr; }
 };
 
 // The base record of every item. The widget's CreateLayoutItem makes the

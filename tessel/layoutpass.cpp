@@ -7,6 +7,16 @@ const std::string populatingSubject = "layoutTree - populating min size cache";
 const std::string computingSubject = "layoutTree - computing layout";
 }  // namespace
 
+// A container whose minimum waits for its subtree: the task visiting it
+// counts 1, each child container 1 more until that child's minimum is stored.
+struct LayoutPass::PopulateJoin {
+  PopulateJoin(ContainerLayoutItem& container, std::shared_ptr<PopulateJoin> parent)
+      : container(container), parent(std::move(parent)) {}
+  ContainerLayoutItem& container;
+  const std::shared_ptr<PopulateJoin> parent;  // null at the root
+  std::atomic<std::size_t> pending{1};
+};
+
 LayoutPass::LayoutPass(std::shared_ptr<ContainerLayoutItem> root, Size size, WorkerPool& pool,
                        std::shared_ptr<tessel::stopwatch> watch, LayoutPassDone done)
     : root(std::move(root)), size(size), pool(pool), watch(std::move(watch)), done(std::move(done)) {}
@@ -20,27 +30,67 @@ std::shared_ptr<LayoutPass> layoutTree(std::shared_ptr<ContainerLayoutItem> root
 
 void LayoutPass::run() {
   if (watch) watch->Start(populatingSubject);
-  const bool populated = populateMinSizeCache(*root);
-  if (watch) watch->Stop(populatingSubject);
-  if (!populated) return;
-
-  if (watch) watch->Start(computingSubject);
-  layoutSubtree(*root, size);
+  populateSubtree(*root, nullptr);
 }
 
-// Children first, so that a container's minimum finds its children's cached.
-// Returns false when the pass was cancelled meanwhile.
-bool LayoutPass::populateMinSizeCache(LayoutItem& item) {
-  if (ContainerLayoutItem* container = item.AsContainer()) {
-    if (Cancelled()) return false;
-    for (const std::unique_ptr<LayoutItem>& child : container->Children())
-      if (!populateMinSizeCache(*child)) return false;
+// ---- populating the minimum cache ----
+
+// Stores the minimums of the container's children (visiting child containers
+// here or, with an idle worker, on a task of their own); the container's own
+// follows when its whole subtree is done.
+void LayoutPass::populateSubtree(ContainerLayoutItem& container, std::shared_ptr<PopulateJoin> parent) {
+  auto join = std::make_shared<PopulateJoin>(container, std::move(parent));
+  for (const std::unique_ptr<LayoutItem>& child : container.Children()) {
+    if (Cancelled()) return;
+    ContainerLayoutItem* childContainer = child->AsContainer();
+    if (!childContainer) {
+      storeMinSize(*child);
+      continue;
+    }
+    join->pending.fetch_add(1, std::memory_order_relaxed);
+    if (pool.HasIdleWorker())
+      pool.Submit([self = shared_from_this(), childContainer, join] { self->populateSubtree(*childContainer, join); });
+    else
+      populateSubtree(*childContainer, join);
   }
+  populateJoined(std::move(join));
+}
+
+// Ends one count of the join; the task that ends the last stores the
+// container's minimum and goes on with the parent, and at the root starts
+// the computing phase.
+void LayoutPass::populateJoined(std::shared_ptr<PopulateJoin> join) {
+  // acq_rel: the last task must see the minimums the others stored.
+  while (join->pending.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    if (Cancelled()) return;
+    storeMinSize(join->container);
+    if (!join->parent) {
+      if (watch) watch->Stop(populatingSubject);
+      startComputing();
+      return;
+    }
+    join = join->parent;
+  }
+}
+
+void LayoutPass::storeMinSize(const LayoutItem& item) {
   root->Context()->storeMinSizeEffective(&item, minSizeEffective(item));
-  return true;
+}
+
+// ---- computing the layout ----
+
+void LayoutPass::startComputing() {
+  if (watch) watch->Start(computingSubject);
+  outstanding.store(1, std::memory_order_relaxed);
+  runSubtree(*root, size);
+  subtreeFinished();
 }
 
 void LayoutPass::layoutSubtree(ContainerLayoutItem& container, Size clientSize) {
+  if (!pool.HasIdleWorker()) {
+    runSubtree(container, clientSize);
+    return;
+  }
   outstanding.fetch_add(1, std::memory_order_relaxed);
   pool.Submit([self = shared_from_this(), &container, clientSize] {
     self->runSubtree(container, clientSize);

@@ -120,6 +120,7 @@ class splitterHandleLayoutItem : public LayoutItemBase, public IdealSizer, publi
 
   const IdealSizer* AsIdealSizer() const noexcept override { return this; }
   const MinSizer* AsMinSizer() const noexcept override { return this; }
+  const splitterHandleLayoutItem* AsSplitterHandle() const noexcept override { return this; }
 
   const tessel::Orientation orientation;
   const std::int64_t handleWidth;  // 96 dpi

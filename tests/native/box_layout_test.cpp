@@ -151,7 +151,7 @@ TEST(BoxLayout, DistributionOrder) {
   FakeItem a(ctx, 1, {}), b(ctx, 2, {});
   spacerLayoutItem spacer(ctx, {}, 0, false);
   auto info = [](LayoutItem* item, std::int64_t min, std::int64_t max, int stretch, bool greedy) {
-    return boxLayoutItemInfo{item, 0, 0, min, max, stretch, greedy};
+    return boxLayoutItemInfo{item, 0, 0, min, max, stretch, greedy, item->AsSpacer() != nullptr};
   };
   EXPECT_TRUE(boxLayoutItemInfoLess(info(&a, 0, 10, 1, true), info(&b, 90, 10, 1, false)));
   EXPECT_TRUE(boxLayoutItemInfoLess(info(&a, 0, 10, 1, false), info(&spacer, 90, 10, 1, false)));
