@@ -18,11 +18,21 @@ struct Row {
     for (int i = 0; i < n; ++i) {
       testing::Hints h;
       switch (i % 5) {
-        case 0: h = {.flags = HShrinkable | HGrowable | VGrowable, .min = Size{20, 20}}; break;
-        case 1: h = {.flags = HShrinkable, .ideal = Size{80, 23}, .min = Size{40, 23}}; break;
-        case 2: h = {.flags = HGrowable | HGreedy, .min = Size{10, 10}, .maxSize = {200, 0}}; break;
-        case 3: h = {.ideal = Size{60, 20}, .min = Size{60, 20}}; break;
-        default: h = {.flags = HGrowable, .min = Size{30, 10}, .hfwArea = 4000}; break;
+        case 0:
+          h = {.flags = HShrinkable | HGrowable | VGrowable, .min = Size{20, 20}};
+          break;
+        case 1:
+          h = {.flags = HShrinkable, .ideal = Size{80, 23}, .min = Size{40, 23}};
+          break;
+        case 2:
+          h = {.flags = HGrowable | HGreedy, .min = Size{10, 10}, .maxSize = {200, 0}};
+          break;
+        case 3:
+          h = {.ideal = Size{60, 20}, .min = Size{60, 20}};
+          break;
+        default:
+          h = {.flags = HGrowable, .min = Size{30, 10}, .hfwArea = 4000};
+          break;
       }
       h.alignment = static_cast<Alignment2D>(i % 10);
       items.push_back(&testing::addWidget(*box, 2 + static_cast<WindowHandle>(i), h));

@@ -51,7 +51,8 @@ Size boxLayoutItem::MinSizeForSize(Size size) const {
   std::int64_t main = 0, cross = 0;
   for (const LayoutResultItem& result : results) {
     Size m = MinSizeEffectiveForChild(*result.Item);
-    if (hasHeightForWidth(*result.Item)) m.Height = result.Item->AsHeightForWidther()->HeightForWidth(result.Bounds.Width);
+    if (hasHeightForWidth(*result.Item))
+      m.Height = result.Item->AsHeightForWidther()->HeightForWidth(result.Bounds.Width);
     main += mainExtent(m, orientation);
     cross = std::max(cross, crossExtent(m, orientation));
   }
@@ -163,7 +164,8 @@ std::vector<LayoutResultItem> boxLayoutItems(const ContainerLayoutItem& containe
     fact.heightForWidth = hasHeightForWidth(*item);
 
     int stretch = 1;
-    if (auto it = stretchFactors.find(item->Handle()); it != stretchFactors.end() && it->second > 0) stretch = it->second;
+    if (auto it = stretchFactors.find(item->Handle()); it != stretchFactors.end() && it->second > 0)
+      stretch = it->second;
 
     const Size pref = idealSizeForLayout(*item);
     const std::int64_t prefMain = mainExtent(pref, o);
@@ -185,7 +187,8 @@ std::vector<LayoutResultItem> boxLayoutItems(const ContainerLayoutItem& containe
 
     fact.prefCross = crossExtent(pref, o);
     fact.fillsCross = (flags & (shrinkableAlong(across) | growableAlong(across))) != 0;
-    fact.info = {item, i, prefMain, minSize, maxSize, stretch, (flags & greedyAlong(o)) != 0, item->AsSpacer() != nullptr};
+    fact.info = {
+        item, i, prefMain, minSize, maxSize, stretch, (flags & greedyAlong(o)) != 0, item->AsSpacer() != nullptr};
 
     if ((flags & mainFlags) == shrinkableAlong(o) && prefMain - minSize > 0) {
       fact.shrink = prefMain - minSize;
@@ -200,7 +203,8 @@ std::vector<LayoutResultItem> boxLayoutItems(const ContainerLayoutItem& containe
   // Order: the positions sorted stably by their records, so equal records keep their item order.
   std::vector<std::uint32_t> order(n);
   std::iota(order.begin(), order.end(), 0u);
-  sortStably(order, [&work](std::uint32_t a, std::uint32_t b) { return boxLayoutItemInfoLess(work[a].info, work[b].info); });
+  sortStably(order,
+             [&work](std::uint32_t a, std::uint32_t b) { return boxLayoutItemInfoLess(work[a].info, work[b].info); });
 
   std::int64_t space1 = mainExtent(bounds.Size(), o) - mainNear(margins, o) - mainFar(margins, o);
   const std::int64_t space2 = crossExtent(bounds.Size(), o) - crossNear(margins, o) - crossFar(margins, o);
@@ -224,7 +228,8 @@ std::vector<LayoutResultItem> boxLayoutItems(const ContainerLayoutItem& containe
       if (shrink > 0) {
         size = info.prefSize;
         if (excess0 < 0) {
-          size -= std::min(shrink, roundAway(-excess0 / static_cast<double>(totals.shrinkTotal) * static_cast<double>(shrink)));
+          size -= std::min(shrink,
+                           roundAway(-excess0 / static_cast<double>(totals.shrinkTotal) * static_cast<double>(shrink)));
           mayGrow = false;
         }
       }

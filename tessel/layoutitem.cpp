@@ -95,9 +95,8 @@ bool anyVisibleItemInHierarchy(const LayoutItem* item) {
   const ContainerLayoutItem* container = item->AsContainer();
   if (!container) return !item->AsSpacer();
   const auto& children = container->Children();
-  return std::any_of(children.begin(), children.end(), [](const std::unique_ptr<LayoutItem>& child) {
-    return anyVisibleItemInHierarchy(child.get());
-  });
+  return std::any_of(children.begin(), children.end(),
+                     [](const std::unique_ptr<LayoutItem>& child) { return anyVisibleItemInHierarchy(child.get()); });
 }
 
 }  // namespace tessel

@@ -30,11 +30,11 @@ class splitterHandleLayoutItem;
 // The geometry a widget's item carries into the pass.
 struct Geometry {
   Alignment2D Alignment = Alignment2D::AlignDefault;
-  tessel::Size MinSize;    // 0 means none
-  tessel::Size MaxSize;    // a dimension below 1 means unlimited
-  tessel::Size IdealSize;  // carried along; the layouts do not read it
-  tessel::Size Size;       // the size the item had, then the size the pass gives it
-  tessel::Size ClientSize; // of a container: the area its children are placed in
+  tessel::Size MinSize;     // 0 means none
+  tessel::Size MaxSize;     // a dimension below 1 means unlimited
+  tessel::Size IdealSize;   // carried along; the layouts do not read it
+  tessel::Size Size;        // the size the item had, then the size the pass gives it
+  tessel::Size ClientSize;  // of a container: the area its children are placed in
   bool ConsumingSpaceWhenInvisible = false;
 };
 

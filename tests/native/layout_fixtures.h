@@ -8,11 +8,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <map>
 #include <memory>
 #include <optional>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "tessel/boxlayout.h"
@@ -136,7 +139,9 @@ inline FakeItem& addWidget(ContainerLayoutItemBase& container, WindowHandle h, c
 
 // Random hints for a widget: any flags, sometimes ideal, minimum, maximum or height-for-width.
 inline Hints randomHints(std::mt19937_64& rng) {
-  auto pick = [&](std::int64_t lo, std::int64_t hi) { return std::uniform_int_distribution<std::int64_t>(lo, hi)(rng); };
+  auto pick = [&](std::int64_t lo, std::int64_t hi) {
+    return std::uniform_int_distribution<std::int64_t>(lo, hi)(rng);
+  };
   Hints h;
   h.flags = static_cast<LayoutFlags>(pick(0, 63));
   if (pick(0, 3)) h.ideal = Size{pick(0, 200), pick(0, 60)};
@@ -239,5 +244,34 @@ inline bool containersBeforeDescendants(const std::vector<LayoutResult>& results
   }
   return true;
 }
+
+// Ends the process if the test does not finish in time: a deadlock must
+// fail the run, not hang it.
+class Watchdog {
+ public:
+  explicit Watchdog(std::chrono::seconds limit)
+      : thread([this, limit] {
+          std::unique_lock lock(mutex);
+          if (!done.wait_for(lock, limit, [this] { return finished; })) {
+            std::fprintf(stderr, "watchdog: not finished after %lld s, something deadlocked\n",
+                         static_cast<long long>(limit.count()));
+            std::abort();
+          }
+        }) {}
+  ~Watchdog() {
+    {
+      std::lock_guard lock(mutex);
+      finished = true;
+    }
+    done.notify_all();
+    thread.join();
+  }
+
+ private:
+  std::mutex mutex;
+  std::condition_variable done;
+  bool finished = false;
+  std::thread thread;
+};
 
 }  // namespace tessel::testing

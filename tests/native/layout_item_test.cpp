@@ -29,8 +29,7 @@ TEST(Dpi, ScalingRoundsHalfAwayFromZero) {
       {10, 120, 13, 8},   // 12.5 -> 13; 8
       {13, 120, 16, 10},  // 16.25; 10.4 -> 10
       {5, 144, 8, 3},     // a splitter handle: 7.5 -> 8; 3.33 -> 3
-      {9, 96, 9, 9},
-      {0, 192, 0, 0},
+      {9, 96, 9, 9},     {0, 192, 0, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(IntFrom96DPI(c.value, c.dpi), c.from96) << c.value << " at " << c.dpi;
@@ -115,7 +114,11 @@ TEST(ChoosingItems, ShouldLayoutItemAndItemsToLayout) {
   const Case cases[] = {
       {"visible with flags", {.flags = HGrowable}, false, true, true},
       {"hidden", {.flags = HGrowable, .visible = false}, false, false, false},
-      {"hidden but consuming space", {.flags = HGrowable, .visible = false, .consumeSpaceWhenInvisible = true}, false, true, true},
+      {"hidden but consuming space",
+       {.flags = HGrowable, .visible = false, .consumeSpaceWhenInvisible = true},
+       false,
+       true,
+       true},
       {"no ideal size and no flags", {}, false, true, false},
       {"ideal 0 x 0 and no flags", {.ideal = Size{}}, false, true, false},
       {"ideal size without flags", {.ideal = Size{10, 0}}, false, true, true},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tessel/layoutpass.h"
+#include "tessel/splitterlayout.h"
 #include "tests/native/layout_fixtures.h"
 
 namespace tessel {
@@ -76,6 +77,58 @@ TEST(LayoutPass, FinishedPassIsTimedAndRootResultComesFirst) {
   EXPECT_EQ(results.front().items.size(), 5u);
   EXPECT_EQ(watch->Stats("layoutTree - computing layout")->count, 1);
   EXPECT_EQ(watch->Stats("layoutTree - populating min size cache")->count, 1);
+}
+
+// A horizontal or vertical splitter item over shared records: widget,
+// handle, then `inner` (another splitter) or a second widget.
+std::unique_ptr<splitterContainerLayoutItem> splitterItem(std::shared_ptr<LayoutContext> ctx, Orientation o,
+                                                          std::shared_ptr<splitterRecords> records, WindowHandle h,
+                                                          std::unique_ptr<LayoutItem> inner) {
+  auto splitter = std::make_unique<splitterContainerLayoutItem>(ctx, o, std::move(records));
+  splitter->handle = h;
+  splitter->handleWidth96dpi = 5;
+  splitter->spaceUnavailableToRegularItems = 5;
+  splitter->resetNeeded = true;
+  testing::addWidget(*splitter, h + 1,
+                     {.flags = HShrinkable | HGrowable | VShrinkable | VGrowable, .min = Size{10, 10}});
+  splitter->AddChild(std::make_unique<splitterHandleLayoutItem>(ctx, o, 5));
+  if (inner)
+    splitter->AddChild(std::move(inner));
+  else
+    testing::addWidget(*splitter, h + 2,
+                       {.flags = HShrinkable | HGrowable | VShrinkable | VGrowable, .min = Size{10, 10}});
+  return splitter;
+}
+
+TEST(LayoutPass, SplittersNestedEitherWayInConcurrentPassesShareTheirRecordsSafely) {
+  // The same two splitters, nested one way in one tree and the other way in
+  // the next (a reparenting between two passes), laid out concurrently while
+  // the UI thread drags and resizes.
+  testing::Watchdog watchdog(std::chrono::seconds(120));
+  auto outerRecords = std::make_shared<splitterRecords>(), innerRecords = std::make_shared<splitterRecords>();
+  for (WindowHandle widget : {11, 12, 20}) outerRecords->insert(widget);  // splitter 10's widgets in either tree
+  for (WindowHandle widget : {21, 22, 10}) innerRecords->insert(widget);  // splitter 20's
+  WorkerPool pool(3);
+  for (int round = 0; round < 200; ++round) {
+    auto ctxA = testing::makeContext(), ctxB = testing::makeContext();
+    std::shared_ptr<ContainerLayoutItem> a =
+        splitterItem(ctxA, Orientation::Horizontal, outerRecords, 10,
+                     splitterItem(ctxA, Orientation::Vertical, innerRecords, 20, nullptr));
+    std::shared_ptr<ContainerLayoutItem> b =
+        splitterItem(ctxB, Orientation::Vertical, innerRecords, 20,
+                     splitterItem(ctxB, Orientation::Horizontal, outerRecords, 10, nullptr));
+    std::promise<void> doneA, doneB;
+    layoutTree(a, {400 + round, 300}, pool, nullptr, [&](std::vector<LayoutResult>) { doneA.set_value(); });
+    layoutTree(b, {300, 400 + round}, pool, nullptr, [&](std::vector<LayoutResult>) { doneB.set_value(); });
+    outerRecords->setExplicitSize(11, 100 + round % 50);
+    innerRecords->forgetExplicitSizes();
+    EXPECT_TRUE(innerRecords->wasVisible(21));
+    doneA.get_future().wait();
+    doneB.get_future().wait();
+  }
+  const auto widget = outerRecords->record(11);
+  ASSERT_TRUE(widget);
+  EXPECT_GT(widget->size, 0);
 }
 
 TEST(WorkerPool, RunsTasksSubmittedByTasksBeforeItStops) {

@@ -62,34 +62,6 @@ auto expectedFor(Make&& make) {
   return testing::byContainer(testing::runPass(make(), reference));
 }
 
-// Ends the process if the test does not finish in time: a deadlock must fail, not hang.
-class Watchdog {
- public:
-  explicit Watchdog(std::chrono::seconds limit)
-      : thread([this, limit] {
-          std::unique_lock lock(mutex);
-          if (!done.wait_for(lock, limit, [this] { return finished; })) {
-            std::fprintf(stderr, "watchdog: no progress for %lld s, the performer or the form deadlocked\n",
-                         static_cast<long long>(limit.count()));
-            std::abort();
-          }
-        }) {}
-  ~Watchdog() {
-    {
-      std::lock_guard lock(mutex);
-      finished = true;
-    }
-    done.notify_all();
-    thread.join();
-  }
-
- private:
-  std::mutex mutex;
-  std::condition_variable done;
-  bool finished = false;
-  std::thread thread;
-};
-
 TEST(LayoutPerformer, DeliversAPassThroughTheWindowGroup) {
   PerformerFixture f;
   auto watch = std::make_shared<stopwatch>();
@@ -118,8 +90,7 @@ TEST(LayoutPerformer, ABurstOfRootsDeliversOnlyTheLastPass) {
   gate->openGate();
   auto delivered = f.group.takePending();
   ASSERT_TRUE(delivered);
-  EXPECT_EQ(testing::byContainer(delivered->results),
-            expectedFor([] { return testing::formTree(3, 3, {290, 100}); }));
+  EXPECT_EQ(testing::byContainer(delivered->results), expectedFor([] { return testing::formTree(3, 3, {290, 100}); }));
   std::this_thread::sleep_for(100ms);
   EXPECT_EQ(f.group.deliveryCount(), 1) << "superseded passes deliver nothing";
   int laidOutRoots = 0;
@@ -131,7 +102,8 @@ TEST(LayoutPerformer, QuitDuringAPassAbandonsItAndClosesEveryHandOver) {
   FakeWindowGroup group;
   auto gate = std::make_shared<testing::Gate>();
   {
-    LayoutPerformer performer(formHandle, [&](formLayoutResult r) { group.synchronizeLayout(std::move(r)); }, 2);
+    LayoutPerformer performer(
+        formHandle, [&](formLayoutResult r) { group.synchronizeLayout(std::move(r)); }, 2);
     ASSERT_TRUE(performer.PerformLayout(testing::gatedFormTree(gate, 2, 2, {100, 100})));
     ASSERT_TRUE(gate->waitForArrivals(1));
     performer.Quit();  // returns while the pass is still held
@@ -198,13 +170,14 @@ TEST(LayoutPerformer, LeavingTheLoopSendsUnclaimedResultsThroughTheWindowGroup) 
 }
 
 TEST(LayoutPerformer, RandomizedRunNeverDeadlocksAndAnswersWithTheLatestTree) {
-  Watchdog watchdog(120s);
+  testing::Watchdog watchdog(120s);
   PerformerFixture f;
   std::mt19937_64 rng(20240611);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   auto makeTree = [](std::uint64_t seed) {
-    return testing::randomTree(seed, 2 + static_cast<int>(seed % 9), 10 + static_cast<int>(seed % 50),
-                               {static_cast<std::int64_t>(100 + seed % 700), static_cast<std::int64_t>(80 + seed % 500)});
+    return testing::randomTree(
+        seed, 2 + static_cast<int>(seed % 9), 10 + static_cast<int>(seed % 50),
+        {static_cast<std::int64_t>(100 + seed % 700), static_cast<std::int64_t>(80 + seed % 500)});
   };
   WorkerPool reference(1);
   bool inLoop = false;

@@ -24,7 +24,9 @@ struct RandomBox {
 
   explicit RandomBox(std::uint64_t seed, Alignment2D alignment = Alignment2D::AlignDefault, bool anyAlignment = true) {
     std::mt19937_64 rng(seed);
-    auto pick = [&](std::int64_t lo, std::int64_t hi) { return std::uniform_int_distribution<std::int64_t>(lo, hi)(rng); };
+    auto pick = [&](std::int64_t lo, std::int64_t hi) {
+      return std::uniform_int_distribution<std::int64_t>(lo, hi)(rng);
+    };
     const int dpis[] = {96, 120, 144};
     ctx = testing::makeContext(dpis[pick(0, 2)]);
     o = pick(0, 1) ? Orientation::Horizontal : Orientation::Vertical;

@@ -50,7 +50,8 @@ class SplitterFixture {
     splitter->resetNeeded = resetNeeded;
     splitter->anyNonFixed = true;
     const std::int64_t handles = widgets.empty() ? 0 : static_cast<std::int64_t>(widgets.size()) - 1;
-    splitter->spaceUnavailableToRegularItems = spaceUnavailable >= 0 ? spaceUnavailable : handles * IntFrom96DPI(5, dpi);
+    splitter->spaceUnavailableToRegularItems =
+        spaceUnavailable >= 0 ? spaceUnavailable : handles * IntFrom96DPI(5, dpi);
     for (std::size_t i = 0; i < widgets.size(); ++i) {
       if (i > 0) {
         auto h = std::make_unique<splitterHandleLayoutItem>(ctx, orientation, 5);
