@@ -79,13 +79,20 @@ class LayoutItem {
  public:
   virtual ~LayoutItem() = default;
 
+  // The common base record of the item.
   virtual LayoutItemBase* AsLayoutItemBase() noexcept = 0;
+  // The pass's context, shared by the whole tree.
   virtual LayoutContext* Context() const noexcept = 0;
+  // The item's own geometry record; the pass writes the new sizes into it.
   virtual tessel::Geometry& Geometry() noexcept = 0;
   virtual const tessel::Geometry& Geometry() const noexcept = 0;
+  // The item's window, or zero.
   virtual WindowHandle Handle() const noexcept = 0;
+  // What the item allows its layout to do with it.
   virtual tessel::LayoutFlags LayoutFlags() const = 0;
+  // The container item the item belongs to, or null at the root.
   virtual ContainerLayoutItem* Parent() const noexcept = 0;
+  // The widget's own visible flag at snapshot time.
   virtual bool Visible() const noexcept = 0;
 
   // The capabilities and the item kinds layouts treat specially; null when
@@ -124,10 +131,13 @@ class LayoutItemBase : public virtual LayoutItem {
 // The interface of an item whose children a layout places.
 class ContainerLayoutItem : public virtual LayoutItem, public MinSizer, public HeightForWidther {
  public:
+  // The common container record of the item.
   virtual ContainerLayoutItemBase* AsContainerLayoutItemBase() noexcept = 0;
+  // The children, in the container's widget-list order.
   virtual const std::vector<std::unique_ptr<LayoutItem>>& Children() const noexcept = 0;
   // The only way layouts ask for a child's minimum: cached per pass.
   virtual tessel::Size MinSizeEffectiveForChild(const LayoutItem& child) const = 0;
+  // The container's minimum when laid out at the given size.
   virtual tessel::Size MinSizeForSize(tessel::Size size) const = 0;
   // The bounds of the children this layout places, for the current ClientSize.
   virtual std::vector<LayoutResultItem> PerformLayout() = 0;

@@ -76,11 +76,16 @@ class splitterContainerLayoutItem : public ContainerLayoutItemBase {
 
   // The record's stretch factor, or 1 without a record or for 0.
   int StretchFactor(const LayoutItem& item) const;
+  // The union of the widgets' flags (boxLayoutFlags; handles never count).
   tessel::LayoutFlags LayoutFlags() const override;
+  // MinSizeForSize(ClientSize).
   tessel::Size MinSize() const override;
+  // The height of MinSizeForSize(width, ClientSize.Height).
   std::int64_t HeightForWidth(std::int64_t width) const override;
   // The margins plus the visible children's minimums; the size is ignored.
   tessel::Size MinSizeForSize(tessel::Size size) const override;
+  // Resets when needed, nudges the sizes to fill the space and places the
+  // visible children end to end, handles included.
   std::vector<LayoutResultItem> PerformLayout() override;
   // Recomputes every visible widget's size from explicit sizes, stretch
   // factors and minimums.
@@ -105,12 +110,15 @@ class splitterContainerLayoutItem : public ContainerLayoutItemBase {
     std::int64_t pref = 0;  // height-for-width in a column, else ideal, else minimum size
   };
 
+  // The facts of every child; space2 is the cross extent for height-for-width.
   std::vector<childFacts> askChildren(std::int64_t space2) const;
   // The client extent across the main axis, less the margins.
   std::int64_t crossSpace() const;
+  // StretchFactor with the records' lock held.
   int stretchFactorLocked(const LayoutItem& item) const;
   // The child's record; a widget without one gets a fresh record in this item's map.
   splitterLayoutItem& recordForWidget(const LayoutItem& child);
+  // reset with the records' lock held and the children already asked.
   void resetLocked(const std::vector<childFacts>& facts);
 
   const std::shared_ptr<splitterRecords> records;  // for its lock
