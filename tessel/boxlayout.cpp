@@ -39,9 +39,12 @@ Size boxLayoutItem::MinSizeForSize(Size size) const {
   std::lock_guard lock(mutex);
   if (auto it = size2MinSize.find(size); it != size2MinSize.end()) return it->second;
 
+  const std::vector<LayoutItem*> items = itemsToLayout(children);
   const std::vector<LayoutResultItem> results =
-      boxLayoutItems(*this, itemsToLayout(children), orientation, alignment, {0, 0, size.Width, size.Height},
-                     margins96dpi, spacing96dpi, hwnd2StretchFactor);
+      boxLayoutItems(*this, items, orientation, alignment, {0, 0, size.Width, size.Height}, margins96dpi, spacing96dpi,
+                     hwnd2StretchFactor);
+  std::vector<Size> minimums(items.size());  // one per result: results come in item order
+  MinSizesEffectiveForChildren(items, minimums);
 
   const int dpi = ctx->DPI();
   const Margins margins = MarginsFrom96DPI(margins96dpi, dpi);
@@ -49,8 +52,9 @@ Size boxLayoutItem::MinSizeForSize(Size size) const {
 
   // Sum the children's minimums along the main axis, keep the largest across.
   std::int64_t main = 0, cross = 0;
-  for (const LayoutResultItem& result : results) {
-    Size m = MinSizeEffectiveForChild(*result.Item);
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    const LayoutResultItem& result = results[i];
+    Size m = minimums[i];
     if (hasHeightForWidth(*result.Item))
       m.Height = result.Item->AsHeightForWidther()->HeightForWidth(result.Bounds.Width);
     main += mainExtent(m, orientation);
@@ -153,6 +157,8 @@ std::vector<LayoutResultItem> boxLayoutItems(const ContainerLayoutItem& containe
   const tessel::LayoutFlags mainFlags = shrinkableAlong(o) | growableAlong(o) | greedyAlong(o);
 
   std::vector<boxItemWork> work(n);  // by item position
+  std::vector<Size> minimums(n);
+  container.MinSizesEffectiveForChildren(items, minimums);
   boxTotals totals;
 
   // Collect: each item's minimum, maximum, ideal size, stretch and shrink allowance.
@@ -173,7 +179,7 @@ std::vector<LayoutResultItem> boxLayoutItems(const ContainerLayoutItem& containe
     if (o == Orientation::Vertical && fact.heightForWidth)
       minSize = item->AsHeightForWidther()->HeightForWidth(bounds.Width - margins.HNear - margins.HFar);
     else
-      minSize = mainExtent(container.MinSizeEffectiveForChild(*item), o);
+      minSize = mainExtent(minimums[i], o);
 
     std::int64_t maxSize;
     if (const std::int64_t geometryMax = mainExtent(item->Geometry().MaxSize, o); geometryMax > 0)

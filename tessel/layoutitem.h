@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "tessel/geometry.h"
@@ -137,6 +138,10 @@ class ContainerLayoutItem : public virtual LayoutItem, public MinSizer, public H
   virtual const std::vector<std::unique_ptr<LayoutItem>>& Children() const noexcept = 0;
   // The only way layouts ask for a child's minimum: cached per pass.
   virtual tessel::Size MinSizeEffectiveForChild(const LayoutItem& child) const = 0;
+  // MinSizeEffectiveForChild of several children at once (sizes[i] for
+  // children[i]), taking the process-wide cache lock at most twice.
+  virtual void MinSizesEffectiveForChildren(std::span<LayoutItem* const> children,
+                                            std::span<tessel::Size> sizes) const = 0;
   // The container's minimum when laid out at the given size.
   virtual tessel::Size MinSizeForSize(tessel::Size size) const = 0;
   // The bounds of the children this layout places, for the current ClientSize.
@@ -154,6 +159,8 @@ class ContainerLayoutItemBase : public LayoutItemBase, public ContainerLayoutIte
   ContainerLayoutItemBase* AsContainerLayoutItemBase() noexcept override { return this; }
   const std::vector<std::unique_ptr<LayoutItem>>& Children() const noexcept override { return children; }
   tessel::Size MinSizeEffectiveForChild(const LayoutItem& child) const override;
+  void MinSizesEffectiveForChildren(std::span<LayoutItem* const> children,
+                                    std::span<tessel::Size> sizes) const override;
   // True when any child has height-for-width.
   bool HasHeightForWidth() const override;
   bool containsHandle(WindowHandle handle) const override;

@@ -7,8 +7,9 @@ const std::string populatingSubject = "layoutTree - populating min size cache";
 const std::string computingSubject = "layoutTree - computing layout";
 }  // namespace
 
-// A container whose minimum waits for its subtree: the task visiting it
-// counts 1, each child container 1 more until that child's minimum is stored.
+// A container whose minimum waits for its subtree: each share of its children
+// being visited counts 1, and so does each child container until that
+// child's own minimum is stored.
 struct LayoutPass::PopulateJoin {
   PopulateJoin(ContainerLayoutItem& container, std::shared_ptr<PopulateJoin> parent)
       : container(container), parent(std::move(parent)) {}
@@ -35,24 +36,35 @@ void LayoutPass::run() {
 
 // ---- populating the minimum cache ----
 
-// Stores the minimums of the container's children (visiting child containers
-// here or, with an idle worker, on a task of their own); the container's own
-// follows when its whole subtree is done.
+// Stores the minimums below the container, then (when its whole subtree is
+// done) the container's own.
 void LayoutPass::populateSubtree(ContainerLayoutItem& container, std::shared_ptr<PopulateJoin> parent) {
   auto join = std::make_shared<PopulateJoin>(container, std::move(parent));
-  for (const std::unique_ptr<LayoutItem>& child : container.Children()) {
+  populateChildren(std::move(join), 0, container.Children().size());
+}
+
+// Stores the minimums of children [begin, end) of the join's container and
+// below them, handing the second half of what is left to an idle worker
+// whenever there is one.
+void LayoutPass::populateChildren(std::shared_ptr<PopulateJoin> join, std::size_t begin, std::size_t end) {
+  const std::vector<std::unique_ptr<LayoutItem>>& children = join->container.Children();
+  std::vector<std::pair<const LayoutItem*, Size>> leaves;  // stored together: one lock for all
+  for (std::size_t i = begin; i < end; ++i) {
     if (Cancelled()) return;
-    ContainerLayoutItem* childContainer = child->AsContainer();
-    if (!childContainer) {
-      storeMinSize(*child);
-      continue;
+    if (end - i >= 2 && pool.HasIdleWorker()) {
+      const std::size_t middle = i + (end - i) / 2;
+      join->pending.fetch_add(1, std::memory_order_relaxed);
+      pool.Submit([self = shared_from_this(), join, middle, end] { self->populateChildren(join, middle, end); });
+      end = middle;
     }
-    join->pending.fetch_add(1, std::memory_order_relaxed);
-    if (pool.HasIdleWorker())
-      pool.Submit([self = shared_from_this(), childContainer, join] { self->populateSubtree(*childContainer, join); });
-    else
+    if (ContainerLayoutItem* childContainer = children[i]->AsContainer()) {
+      join->pending.fetch_add(1, std::memory_order_relaxed);
       populateSubtree(*childContainer, join);
+    } else {
+      leaves.emplace_back(children[i].get(), minSizeEffective(*children[i]));
+    }
   }
+  root->Context()->storeMinSizesEffective(leaves);
   populateJoined(std::move(join));
 }
 
@@ -86,18 +98,7 @@ void LayoutPass::startComputing() {
   subtreeFinished();
 }
 
-void LayoutPass::layoutSubtree(ContainerLayoutItem& container, Size clientSize) {
-  if (!pool.HasIdleWorker()) {
-    runSubtree(container, clientSize);
-    return;
-  }
-  outstanding.fetch_add(1, std::memory_order_relaxed);
-  pool.Submit([self = shared_from_this(), &container, clientSize] {
-    self->runSubtree(container, clientSize);
-    self->subtreeFinished();
-  });
-}
-
+// Lays the container out, records its result, then lays out its children.
 void LayoutPass::runSubtree(ContainerLayoutItem& container, Size clientSize) {
   if (Cancelled()) return;
   container.Geometry().ClientSize = clientSize;
@@ -111,11 +112,26 @@ void LayoutPass::runSubtree(ContainerLayoutItem& container, Size clientSize) {
     std::lock_guard lock(resultsMutex);
     results.push_back(std::move(result));
   }
+  layOutChildren(placed.data(), placed.data() + placed.size());
+}
 
-  for (const LayoutResultItem& p : placed) {
+// Gives the placed children [begin, end) their new sizes and lays out the
+// child containers, handing the second half of what is left (as a copy) to
+// an idle worker whenever there is one.
+void LayoutPass::layOutChildren(const LayoutResultItem* begin, const LayoutResultItem* end) {
+  for (const LayoutResultItem* p = begin; p < end; ++p) {
     if (Cancelled()) return;
-    p.Item->Geometry().Size = p.Bounds.Size();
-    if (ContainerLayoutItem* child = p.Item->AsContainer()) layoutSubtree(*child, p.Bounds.Size());
+    if (end - p >= 2 && pool.HasIdleWorker()) {
+      const LayoutResultItem* middle = p + (end - p) / 2;
+      outstanding.fetch_add(1, std::memory_order_relaxed);
+      pool.Submit([self = shared_from_this(), rest = std::vector<LayoutResultItem>(middle, end)] {
+        self->layOutChildren(rest.data(), rest.data() + rest.size());
+        self->subtreeFinished();
+      });
+      end = middle;
+    }
+    p->Item->Geometry().Size = p->Bounds.Size();
+    if (ContainerLayoutItem* child = p->Item->AsContainer()) runSubtree(*child, p->Bounds.Size());
   }
 }
 

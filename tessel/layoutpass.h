@@ -7,11 +7,12 @@
 // subtrees start, hence always before its descendants' results. When the
 // last subtree ends, the pass hands the results to `done`, on that worker.
 //
-// Scheduling: in both phases a child container's subtree becomes a task of
-// its own when a worker is idle, and is otherwise done at once by the task
-// that reached it, so sibling subtrees run concurrently when there are cores
-// for them and a single worker pays no task overhead. The order guarantees
-// above hold either way.
+// Scheduling: a task works through a container's children itself; whenever
+// a worker is idle, it hands that worker the second half of the children it
+// has left (with their subtrees) as a new task. So sibling subtrees run
+// concurrently when there are cores for them, a pass makes few tasks however
+// many containers it has, and a single worker pays no task overhead. The
+// order guarantees above hold either way.
 //
 // Cancelling is cooperative: tasks check the pass's cancel flag at every
 // container boundary (before and after laying a container out, and before
@@ -53,11 +54,12 @@ class LayoutPass : public std::enable_shared_from_this<LayoutPass> {
 
   void run();
   void populateSubtree(ContainerLayoutItem& container, std::shared_ptr<PopulateJoin> parent);
+  void populateChildren(std::shared_ptr<PopulateJoin> join, std::size_t begin, std::size_t end);
   void populateJoined(std::shared_ptr<PopulateJoin> join);
   void storeMinSize(const LayoutItem& item);
   void startComputing();
-  void layoutSubtree(ContainerLayoutItem& container, Size size);
   void runSubtree(ContainerLayoutItem& container, Size size);
+  void layOutChildren(const LayoutResultItem* begin, const LayoutResultItem* end);
   void subtreeFinished();
 
   const std::shared_ptr<ContainerLayoutItem> root;
@@ -66,7 +68,7 @@ class LayoutPass : public std::enable_shared_from_this<LayoutPass> {
   const std::shared_ptr<tessel::stopwatch> watch;
   const LayoutPassDone done;
   std::atomic<bool> cancelled{false};
-  std::atomic<std::size_t> outstanding{0};  // subtree tasks of the computing phase not finished
+  std::atomic<std::size_t> outstanding{0};  // tasks of the computing phase not finished
   std::mutex resultsMutex;
   std::vector<LayoutResult> results;  // under resultsMutex
 };
