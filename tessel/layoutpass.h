@@ -1,0 +1,81 @@
+// One layout pass over a snapshot tree (layoutTree), run on a worker pool.
+//
+// Phases: first the effective minimum of every item is computed into the
+// context's cache, children before their container; then every container is
+// laid out, giving each child its new size before the child's own subtree is
+// laid out. A container's result is recorded before any of its children's
+// subtrees start, hence always before its descendants' results. When the
+// last subtree ends, the pass hands the results to `done`, on that worker.
+//
+// Scheduling: a task works through a container's children itself; whenever
+// a worker is idle, it hands that worker the second half of the children it
+// has left (with their subtrees) as a new task. So sibling subtrees run
+// concurrently when there are cores for them, a pass makes few tasks however
+// many containers it has, and a single worker pays no task overhead. The
+// order guarantees above hold either way.
+//
+// Cancelling is cooperative: tasks check the pass's cancel flag at every
+// container boundary (before and after laying a container out, and before
+// each child), so a superseded pass stops within one container's
+// PerformLayout and never calls `done`.
+//
+// Ownership: the pass keeps the item tree alive until its last task ends,
+// also after it was cancelled. Items are touched only by the pass's tasks.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "tessel/layoutitem.h"
+#include "tessel/layoutresult.h"
+#include "tessel/stopwatch.h"
+#include "tessel/workerpool.h"
+
+namespace tessel {
+
+using LayoutPassDone = std::function<void(std::vector<LayoutResult>)>;
+
+class LayoutPass : public std::enable_shared_from_this<LayoutPass> {
+ public:
+  LayoutPass(std::shared_ptr<ContainerLayoutItem> root, Size size, WorkerPool& pool,
+             std::shared_ptr<tessel::stopwatch> watch, LayoutPassDone done);
+
+  // Closes the cancel signal: remaining tasks return at their next container boundary.
+  void Cancel() noexcept { cancelled.store(true, std::memory_order_relaxed); }
+  bool Cancelled() const noexcept { return cancelled.load(std::memory_order_relaxed); }
+
+ private:
+  friend std::shared_ptr<LayoutPass> layoutTree(std::shared_ptr<ContainerLayoutItem>, Size, WorkerPool&,
+                                                std::shared_ptr<tessel::stopwatch>, LayoutPassDone);
+  struct PopulateJoin;
+
+  void run();
+  void populateSubtree(ContainerLayoutItem& container, std::shared_ptr<PopulateJoin> parent);
+  void populateChildren(std::shared_ptr<PopulateJoin> join, std::size_t begin, std::size_t end);
+  void populateJoined(std::shared_ptr<PopulateJoin> join);
+  void storeMinSize(const LayoutItem& item);
+  void startComputing();
+  void runSubtree(ContainerLayoutItem& container, Size size);
+  void layOutChildren(const LayoutResultItem* begin, const LayoutResultItem* end);
+  void subtreeFinished();
+
+  const std::shared_ptr<ContainerLayoutItem> root;
+  const Size size;
+  WorkerPool& pool;
+  const std::shared_ptr<tessel::stopwatch> watch;
+  const LayoutPassDone done;
+  std::atomic<bool> cancelled{false};
+  std::atomic<std::size_t> outstanding{0};  // tasks of the computing phase not finished
+  std::mutex resultsMutex;
+  std::vector<LayoutResult> results;  // under resultsMutex
+};
+
+// Starts a pass over root with the client size `size` on pool; `done`
+// receives the results unless the pass is cancelled first. watch may be null.
+std::shared_ptr<LayoutPass> layoutTree(std::shared_ptr<ContainerLayoutItem> root, Size size, WorkerPool& pool,
+                                       std::shared_ptr<tessel::stopwatch> watch, LayoutPassDone done);
+
+}  // namespace tessel
