@@ -1,7 +1,10 @@
 // Benchmarks of the layout engine: the box distribution per item count, and
 // whole passes over a form-sized tree with a cold cache on 1 and 2 workers.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <time.h>
+
+#include <cstdlib>
 
 #include "tessel/boxlayout.h"
 #include "tessel/layoutpass.h"
@@ -109,4 +112,19 @@ BENCHMARK(BM_layoutTree_random)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::
 }  // namespace
 }  // namespace tessel
 
-BENCHMARK_MAIN();
+// glibc hands freed memory above 128 KB back to the system and maps it
+// again on the next allocation, so a loop that allocates and frees the same
+// large working lists would mostly measure page faults, which a long-running
+// program's warm heap does not pay. Unless TESSEL_BENCH_DEFAULT_MALLOC is
+// set, the benchmarks keep freed memory in the process.
+int main(int argc, char** argv) {
+  if (!std::getenv("TESSEL_BENCH_DEFAULT_MALLOC")) {
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
