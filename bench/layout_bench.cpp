@@ -1,6 +1,10 @@
 // Benchmarks of the layout engine: the box distribution per item count, and
 // whole passes over a form-sized tree with a cold cache on 1 and 2 workers.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <time.h>
+
+#include <cstdlib>
 
 #include "tessel/boxlayout.h"
 #include "tessel/layoutpass.h"
@@ -56,18 +60,28 @@ void BM_boxLayoutItems(benchmark::State& state) {
 }
 BENCHMARK(BM_boxLayoutItems)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
 
+// CPU time of the whole process (all threads), in seconds.
+double processCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 // Whole passes with a cold cache on range(0) workers; the tree is built
 // (and dropped) outside the timing. The stopwatch splits the time into the
-// two phases of a pass.
+// two phases of a pass; cpu_us is what all threads used per pass.
 template <typename MakeTree>
 void runPasses(benchmark::State& state, MakeTree makeTree) {
   WorkerPool pool(static_cast<unsigned>(state.range(0)));
   auto watch = std::make_shared<stopwatch>();
+  double processCpu = 0;  // seconds used by all threads during the passes
   for (auto _ : state) {
     state.PauseTiming();
     auto tree = makeTree();
     state.ResumeTiming();
+    const double cpuBefore = processCpuSeconds();
     auto results = testing::runPass(tree, pool, watch);
+    processCpu += processCpuSeconds() - cpuBefore;
     benchmark::DoNotOptimize(results.data());
     state.PauseTiming();
     tree.reset();
@@ -80,6 +94,7 @@ void runPasses(benchmark::State& state, MakeTree makeTree) {
   };
   state.counters["populate_us"] = meanMicroseconds("layoutTree - populating min size cache");
   state.counters["compute_us"] = meanMicroseconds("layoutTree - computing layout");
+  state.counters["cpu_us"] = processCpu * 1e6 / static_cast<double>(state.iterations());
 }
 
 // 100 rows of 10 widgets under a vertical root: 1,000 widgets in 101 containers.
@@ -97,4 +112,19 @@ BENCHMARK(BM_layoutTree_random)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::
 }  // namespace
 }  // namespace tessel
 
-BENCHMARK_MAIN();
+// glibc hands freed memory above 128 KB back to the system and maps it
+// again on the next allocation, so a loop that allocates and frees the same
+// large working lists would mostly measure page faults, which a long-running
+// program's warm heap does not pay. Unless TESSEL_BENCH_DEFAULT_MALLOC is
+// set, the benchmarks keep freed memory in the process.
+int main(int argc, char** argv) {
+  if (!std::getenv("TESSEL_BENCH_DEFAULT_MALLOC")) {
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

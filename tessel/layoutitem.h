@@ -109,6 +109,8 @@ class LayoutItem {
 
 // The base record of every item. The widget's CreateLayoutItem makes the
 // item with the pass's context; the tree builder fills the other fields.
+// (LayoutItem is a virtual base so that a container item, which is both a
+// LayoutItemBase and a ContainerLayoutItem, is one LayoutItem.)
 class LayoutItemBase : public virtual LayoutItem {
  public:
   // Raises a Fault when ctx is null: every item belongs to a pass.

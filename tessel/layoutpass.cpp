@@ -3,8 +3,45 @@
 namespace tessel {
 
 namespace {
+
 const std::string populatingSubject = "layoutTree - populating min size cache";
 const std::string computingSubject = "layoutTree - computing layout";
+
+// The fewest children a forked share holds: below that, handing work over
+// costs more than the work (a leaf is a few virtual calls).
+constexpr std::size_t forkGrain = 8;
+
+// A share of a task's work handed to an idle worker, which its maker takes
+// back and does itself if no worker has started it by the time the maker is
+// done with the rest: on a machine too busy to run the other worker at once,
+// a pass then takes no longer than on one worker.
+class ForkedWork {
+ public:
+  explicit ForkedWork(std::function<void()> work) : work(std::move(work)) {}
+
+  // Hands work to the pool; whichever of the worker and takeBack comes first runs it.
+  static std::shared_ptr<ForkedWork> start(WorkerPool& pool, std::function<void()> work) {
+    auto forked = std::make_shared<ForkedWork>(std::move(work));
+    pool.Submit([forked] { forked->runOnce(); });
+    return forked;
+  }
+  // Runs the work here unless a worker has started it.
+  void takeBack() { runOnce(); }
+
+ private:
+  void runOnce() {
+    if (!claimed.exchange(true, std::memory_order_acq_rel)) work();
+  }
+
+  std::atomic<bool> claimed{false};
+  const std::function<void()> work;
+};
+
+// Takes back, latest first, the forked shares no worker has started.
+void takeBackAll(const std::vector<std::shared_ptr<ForkedWork>>& forks) {
+  for (auto it = forks.rbegin(); it != forks.rend(); ++it) (*it)->takeBack();
+}
+
 }  // namespace
 
 // A container whose minimum waits for its subtree: each share of its children
@@ -44,17 +81,18 @@ void LayoutPass::populateSubtree(ContainerLayoutItem& container, std::shared_ptr
 }
 
 // Stores the minimums of children [begin, end) of the join's container and
-// below them, handing the second half of what is left to an idle worker
-// whenever there is one.
+// below them, forking the second half of what is left whenever a worker is idle.
 void LayoutPass::populateChildren(std::shared_ptr<PopulateJoin> join, std::size_t begin, std::size_t end) {
   const std::vector<std::unique_ptr<LayoutItem>>& children = join->container.Children();
   std::vector<std::pair<const LayoutItem*, Size>> leaves;  // stored together: one lock for all
+  std::vector<std::shared_ptr<ForkedWork>> forks;
   for (std::size_t i = begin; i < end; ++i) {
     if (Cancelled()) return;
-    if (end - i >= 2 && pool.HasIdleWorker()) {
+    if (end - i >= 2 * forkGrain && pool.HasIdleWorker()) {
       const std::size_t middle = i + (end - i) / 2;
       join->pending.fetch_add(1, std::memory_order_relaxed);
-      pool.Submit([self = shared_from_this(), join, middle, end] { self->populateChildren(join, middle, end); });
+      forks.push_back(ForkedWork::start(
+          pool, [self = shared_from_this(), join, middle, end] { self->populateChildren(join, middle, end); }));
       end = middle;
     }
     if (ContainerLayoutItem* childContainer = children[i]->AsContainer()) {
@@ -65,6 +103,7 @@ void LayoutPass::populateChildren(std::shared_ptr<PopulateJoin> join, std::size_
     }
   }
   root->Context()->storeMinSizesEffective(leaves);
+  takeBackAll(forks);
   populateJoined(std::move(join));
 }
 
@@ -116,23 +155,25 @@ void LayoutPass::runSubtree(ContainerLayoutItem& container, Size clientSize) {
 }
 
 // Gives the placed children [begin, end) their new sizes and lays out the
-// child containers, handing the second half of what is left (as a copy) to
-// an idle worker whenever there is one.
+// child containers, forking (a copy of) the second half of what is left
+// whenever a worker is idle.
 void LayoutPass::layOutChildren(const LayoutResultItem* begin, const LayoutResultItem* end) {
+  std::vector<std::shared_ptr<ForkedWork>> forks;
   for (const LayoutResultItem* p = begin; p < end; ++p) {
     if (Cancelled()) return;
-    if (end - p >= 2 && pool.HasIdleWorker()) {
+    if (end - p >= static_cast<std::ptrdiff_t>(2 * forkGrain) && pool.HasIdleWorker()) {
       const LayoutResultItem* middle = p + (end - p) / 2;
       outstanding.fetch_add(1, std::memory_order_relaxed);
-      pool.Submit([self = shared_from_this(), rest = std::vector<LayoutResultItem>(middle, end)] {
+      forks.push_back(ForkedWork::start(pool, [self = shared_from_this(), rest = std::vector(middle, end)] {
         self->layOutChildren(rest.data(), rest.data() + rest.size());
         self->subtreeFinished();
-      });
+      }));
       end = middle;
     }
     p->Item->Geometry().Size = p->Bounds.Size();
     if (ContainerLayoutItem* child = p->Item->AsContainer()) runSubtree(*child, p->Bounds.Size());
   }
+  takeBackAll(forks);
 }
 
 void LayoutPass::subtreeFinished() {

@@ -8,11 +8,14 @@
 // last subtree ends, the pass hands the results to `done`, on that worker.
 //
 // Scheduling: a task works through a container's children itself; whenever
-// a worker is idle, it hands that worker the second half of the children it
-// has left (with their subtrees) as a new task. So sibling subtrees run
-// concurrently when there are cores for them, a pass makes few tasks however
-// many containers it has, and a single worker pays no task overhead. The
-// order guarantees above hold either way.
+// a worker is idle and at least two shares of eight children are left, it
+// hands that worker the second half (with their subtrees) as a new task, and
+// takes that half back if no worker has started it by the time the task is
+// done with its own half. So sibling subtrees run concurrently when there
+// are cores for them, a pass makes few tasks however many containers it has,
+// a single worker pays no task overhead, and a machine too busy to run the
+// other workers makes a pass no slower than one worker would. The order
+// guarantees above hold either way.
 //
 // Cancelling is cooperative: tasks check the pass's cancel flag at every
 // container boundary (before and after laying a container out, and before

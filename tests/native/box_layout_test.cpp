@@ -206,14 +206,25 @@ TEST(BoxLayout, MinSizeForSizeUsesHeightForWidthAtTheLaidOutWidth) {
 }
 
 TEST(BoxLayout, MinSizeForSizeIsCachedPerSize) {
+  // A child that counts how often a layout asks for its flags.
+  struct CountingItem : FakeItem {
+    using FakeItem::FakeItem;
+    tessel::LayoutFlags LayoutFlags() const override {
+      ++questions;
+      return FakeItem::LayoutFlags();
+    }
+    mutable int questions = 0;
+  };
   auto box = makeBox(makeContext(), Orientation::Horizontal, 1, {1, 1, 1, 1});
-  FakeItem& child = addWidget(*box, 2, {.flags = growH, .min = Size{50, 10}});
+  auto counting = std::make_unique<CountingItem>(box->ctx, 2, Hints{.flags = growH, .min = Size{50, 10}});
+  CountingItem& child = *counting;
+  box->AddChild(std::move(counting));
   const Size first = box->MinSizeForSize({100, 100});
-  const int questions = child.flagQuestions;
+  const int questions = child.questions;
   EXPECT_EQ(box->MinSizeForSize({100, 100}), first);
-  EXPECT_EQ(child.flagQuestions, questions) << "the cached answer lays nothing out";
+  EXPECT_EQ(child.questions, questions) << "the cached answer lays nothing out";
   box->MinSizeForSize({120, 100});
-  EXPECT_GT(child.flagQuestions, questions) << "another size is another question";
+  EXPECT_GT(child.questions, questions) << "another size is another question";
 }
 
 TEST(BoxLayout, MinSizeAndIdealSizeAreTheAnswerAtTheClientSize) {

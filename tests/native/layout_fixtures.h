@@ -39,7 +39,7 @@ struct Hints {
   bool consumeSpaceWhenInvisible = false;
 };
 
-// A widget's item with fixed hints; counts its LayoutFlags questions.
+// A widget's item with fixed hints.
 class FakeItem : public LayoutItemBase, public IdealSizer, public MinSizer, public HeightForWidther {
  public:
   FakeItem(std::shared_ptr<LayoutContext> ctx, WindowHandle h, Hints hints)
@@ -52,10 +52,7 @@ class FakeItem : public LayoutItemBase, public IdealSizer, public MinSizer, publ
     geometry.ConsumingSpaceWhenInvisible = hints.consumeSpaceWhenInvisible;
   }
 
-  tessel::LayoutFlags LayoutFlags() const override {
-    flagQuestions.fetch_add(1, std::memory_order_relaxed);
-    return hints.flags;
-  }
+  tessel::LayoutFlags LayoutFlags() const override { return hints.flags; }
   Size IdealSize() const override { return *hints.ideal; }
   Size MinSize() const override { return *hints.min; }
   bool HasHeightForWidth() const override { return hints.hfwArea.has_value(); }
@@ -69,7 +66,6 @@ class FakeItem : public LayoutItemBase, public IdealSizer, public MinSizer, publ
   const HeightForWidther* AsHeightForWidther() const noexcept override { return hints.hfwArea ? this : nullptr; }
 
   const Hints hints;
-  mutable std::atomic<int> flagQuestions{0};
 };
 
 // A barrier that layout tasks wait at until the test opens it.

@@ -140,6 +140,21 @@ TEST(PassProperties, PassesOverIdenticalTreesAgreeOnAnyNumberOfWorkers) {
   }
 }
 
+TEST(PassProperties, WideTreesSharedOutAmongWorkersGiveTheSameResults) {
+  // Wide enough that idle workers are handed shares of children in both phases.
+  WorkerPool one(1), several(3);
+  auto wide = [] { return testing::formTree(64, 40, {2400, 3000}); };
+  auto serial = testing::runPass(wide(), one);
+  auto parallel = testing::runPass(wide(), several);
+  EXPECT_EQ(testing::byContainer(serial), testing::byContainer(parallel));
+  EXPECT_TRUE(testing::containersBeforeDescendants(parallel, 1));
+  for (std::uint64_t seed = 1; seed <= 5; ++seed) {
+    auto tree = [seed] { return testing::randomTree(seed, 20, 2000, {1600, 1200}); };
+    EXPECT_EQ(testing::byContainer(testing::runPass(tree(), one)), testing::byContainer(testing::runPass(tree(), several)))
+        << "seed " << seed;
+  }
+}
+
 TEST(PassProperties, EveryContainerReachedReportsOnceRootFirst) {
   WorkerPool pool(2);
   auto tree = testing::randomTree(7, 30, 200, {640, 480});
