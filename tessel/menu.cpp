@@ -156,7 +156,7 @@ Result<void> Menu::checkRadioRange(Action& action, UINT position) {
 }
 
 void Menu::ensureMenuBarRedrawn() {
-  if (window_.showsMenuBar && window_.handle) sysbind::DrawMenuBar(window_.handle);
+  if (window_.isMainWindow && window_.handle) sysbind::DrawMenuBar(window_.handle);
 }
 
 int Menu::imageDPI() const {

@@ -21,13 +21,14 @@
 namespace tessel {
 
 // The window that shows a menu, as far as the menu needs it: the handle whose
-// DPI sizes the item images, and whether the window shows the menu as its menu
-// bar, so that item changes must redraw the bar. The main window will pass its
-// handle with showsMenuBar set once it exists; owners of context menus and
-// drop-downs leave the flag off.
+// DPI sizes the item images, and whether it is the main window, whose menu bar
+// is redrawn after every item change. The main window does not exist yet: it
+// will pass its handle with isMainWindow set for its menu bar; owners of
+// context menus and drop-downs leave the flag off. Submenus take the window of
+// the menu they are inserted into.
 struct MenuWindow {
   HWND handle = nullptr;
-  bool showsMenuBar = false;
+  bool isMainWindow = false;
 };
 
 class Menu final : public Submenu, public actionListObserver, public actionChangedHandler {
@@ -78,7 +79,7 @@ class Menu final : public Submenu, public actionListObserver, public actionChang
   void handleDefaultState(Action& action);
   // Checks the exclusive, checked action's item and clears the others of its radio range.
   Result<void> checkRadioRange(Action& action, UINT position);
-  // DrawMenuBar when the window shows this menu as its menu bar.
+  // DrawMenuBar on the main window; other windows have no menu bar to redraw.
   void ensureMenuBarRedrawn();
   // The DPI for item images: getDPI, else the window's, else the screen's.
   int imageDPI() const;
