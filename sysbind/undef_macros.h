@@ -42,6 +42,7 @@
 #undef GetWindowLong
 #undef GetWindowLongPtr
 #undef InsertMenuItem
+#undef InsertMenu  // not wrapped; ActionList::InsertMenu must keep its name
 #undef IsDialogMessage
 #undef LoadCursor
 #undef LoadIcon

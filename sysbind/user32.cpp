@@ -108,6 +108,7 @@ constinit Export<decltype(&::CreateIconIndirect)> CreateIconIndirect{user32, "Cr
 constinit BoolExport<decltype(&::DestroyIcon)> DestroyIcon{user32, "DestroyIcon"};
 
 constinit Export<decltype(&::CreateMenu)> CreateMenu{user32, "CreateMenu"};
+constinit Export<decltype(&::CreatePopupMenu)> CreatePopupMenu{user32, "CreatePopupMenu"};
 constinit BoolExport<decltype(&::DestroyMenu)> DestroyMenu{user32, "DestroyMenu"};
 constinit BoolExport<decltype(&::SetMenu)> SetMenu{user32, "SetMenu"};
 constinit BoolExport<decltype(&::DrawMenuBar)> DrawMenuBar{user32, "DrawMenuBar"};

@@ -92,6 +92,7 @@ extern BoolExport<decltype(&::DestroyIcon)> DestroyIcon;
 
 // Menus. TrackPopupMenuEx keeps its BOOL: with TPM_RETURNCMD it is the chosen item's identifier.
 extern Export<decltype(&::CreateMenu)> CreateMenu;
+extern Export<decltype(&::CreatePopupMenu)> CreatePopupMenu;
 extern BoolExport<decltype(&::DestroyMenu)> DestroyMenu;
 extern BoolExport<decltype(&::SetMenu)> SetMenu;
 extern BoolExport<decltype(&::DrawMenuBar)> DrawMenuBar;

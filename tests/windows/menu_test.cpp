@@ -1,0 +1,291 @@
+// Native menus mirroring action lists, read back from the system.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include "sysbind/user32.h"
+#include "tessel/action.h"
+#include "tessel/bitmap.h"
+#include "tessel/menu.h"
+#include "tessel/menuiteminfo.h"
+
+namespace tessel {
+namespace {
+
+// The text of the item at the position, read with GetMenuItemInfoW; "-" for a separator.
+std::wstring itemText(HMENU menu, UINT position) {
+  MENUITEMINFOW info{};
+  info.cbSize = sizeof info;
+  info.fMask = MIIM_FTYPE | MIIM_STRING;
+  if (!GetMenuItemInfoW(menu, position, TRUE, &info)) return L"<none>";
+  if (info.fType & MFT_SEPARATOR) return L"-";
+  std::wstring text(info.cch + 1, L'\0');
+  info.dwTypeData = text.data();
+  info.cch = static_cast<UINT>(text.size());
+  if (!GetMenuItemInfoW(menu, position, TRUE, &info)) return L"<none>";
+  text.resize(info.cch);
+  return text;
+}
+
+// The texts of all items in order.
+std::vector<std::wstring> itemTexts(HMENU menu) {
+  std::vector<std::wstring> texts;
+  const int count = GetMenuItemCount(menu);
+  for (int i = 0; i < count; ++i) texts.push_back(itemText(menu, static_cast<UINT>(i)));
+  return texts;
+}
+
+// Everything else GetMenuItemInfoW tells about the item at the position.
+MENUITEMINFOW itemInfo(HMENU menu, UINT position) {
+  MENUITEMINFOW info{};
+  info.cbSize = sizeof info;
+  info.fMask = MIIM_STATE | MIIM_ID | MIIM_FTYPE | MIIM_BITMAP | MIIM_SUBMENU;
+  EXPECT_TRUE(GetMenuItemInfoW(menu, position, TRUE, &info)) << "no item at " << position;
+  return info;
+}
+
+bool itemChecked(HMENU menu, UINT position) { return (itemInfo(menu, position).fState & MFS_CHECKED) != 0; }
+
+std::shared_ptr<Action> named(const std::string& text) {
+  auto action = Action::New();
+  EXPECT_TRUE(action->SetText(text));
+  return action;
+}
+
+// An image that has no size, so no bitmap can be made of it.
+class SizelessImage final : public Image {
+ public:
+  void Dispose() override {}
+  tessel::Size Size() const override { return {0, 0}; }
+  Result<void> draw(HDC, Point) override { return newError("nothing to draw"); }
+  Result<void> drawStretched(HDC, Rectangle) override { return newError("nothing to draw"); }
+};
+
+// A fresh pop-up menu for each test.
+class MenuTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto made = newPopupMenu();
+    ASSERT_TRUE(made) << made.error().Message();
+    menu = *made;
+  }
+  HMENU handle() const { return menu->handle(); }
+  ActionList& list() { return menu->Actions(); }
+  std::shared_ptr<Menu> menu;
+};
+
+TEST(MenuItemInfoTest, CaptionLengthInCodePointsWithoutTheShortcut) {
+  struct Case {
+    std::string text;
+    Shortcut shortcut;
+    std::wstring itemText;
+    UINT cch;
+  };
+  const Case cases[] = {
+      {"Save", {Modifiers::Control, Key::S}, L"Save\tCtrl+S", 4},
+      {"Save", {}, L"Save", 4},
+      {"저장", {Modifiers::Control | Modifiers::Shift, Key::S}, L"저장\tCtrl+Shift+S", 2},
+      {"\xF0\x9F\x93\x81 Open", {}, L"\U0001F4C1 Open", 6},  // a surrogate pair is one code point
+  };
+  for (const Case& c : cases) {
+    auto action = named(c.text);
+    ASSERT_TRUE(action->SetShortcut(c.shortcut));
+    MenuItemInfo info(*action, nullptr, nullptr);
+    EXPECT_EQ(info.Get()->cch, c.cch) << c.text;
+    EXPECT_EQ(info.Text(), c.itemText) << c.text;
+    EXPECT_EQ(info.Get()->fMask, UINT(MIIM_STATE | MIIM_ID | MIIM_STRING | MIIM_FTYPE)) << c.text;
+  }
+}
+
+TEST(MenuItemInfoTest, SeparatorHasNoText) {
+  auto separator = Action::NewSeparator();
+  MenuItemInfo info(*separator, nullptr, nullptr);
+  EXPECT_EQ(info.Get()->fType & MFT_SEPARATOR, UINT(MFT_SEPARATOR));
+  EXPECT_EQ(info.Get()->dwTypeData, nullptr);
+  EXPECT_EQ(info.Get()->cch, 0u);
+}
+
+TEST_F(MenuTest, ItemShowsTextTabAndShortcut) {
+  auto save = named("Save");
+  ASSERT_TRUE(save->SetShortcut({Modifiers::Control, Key::S}));
+  ASSERT_TRUE(list().Add(save));
+  EXPECT_EQ(itemTexts(handle()), std::vector<std::wstring>{L"Save\tCtrl+S"});
+  EXPECT_EQ(itemInfo(handle(), 0).wID, save->Id());
+
+  // A changed caption reaches the item.
+  ASSERT_TRUE(save->SetText("저장"));
+  EXPECT_EQ(itemText(handle(), 0), L"저장\tCtrl+S");
+}
+
+TEST_F(MenuTest, RadioRangeChecksOnlyTheCheckedActionsItem) {
+  // [separator, radio A, radio B, radio C, plain D]; the list range is 0 to 4
+  // with B at 2. The leading separator is hidden, so B is item 1.
+  auto a = named("A"), b = named("B"), c = named("C"), d = named("D");
+  ASSERT_TRUE(list().Add(Action::NewSeparator()));
+  for (auto& radio : {a, b, c}) {
+    ASSERT_TRUE(radio->SetExclusive(true));
+    ASSERT_TRUE(radio->SetCheckable(true));
+    ASSERT_TRUE(list().Add(radio));
+  }
+  ASSERT_TRUE(d->SetCheckable(true));
+  ASSERT_TRUE(list().Add(d));
+  ASSERT_TRUE(d->SetChecked(true));
+  ASSERT_TRUE(a->SetChecked(true));
+  ASSERT_EQ(itemTexts(handle()), (std::vector<std::wstring>{L"A", L"B", L"C", L"D"}));
+
+  ASSERT_TRUE(b->SetChecked(true));
+  EXPECT_FALSE(itemChecked(handle(), 0));  // A: cleared by the system
+  EXPECT_TRUE(itemChecked(handle(), 1));   // B
+  EXPECT_FALSE(itemChecked(handle(), 2));  // C
+  EXPECT_TRUE(itemChecked(handle(), 3));   // D, the plain bound of the range, keeps its check
+  EXPECT_TRUE(itemInfo(handle(), 1).fType & MFT_RADIOCHECK);
+}
+
+TEST_F(MenuTest, ImageThatCannotBecomeABitmapStillGivesATextItem) {
+  auto broken = named("Broken");
+  ASSERT_TRUE(broken->SetImage(std::make_shared<SizelessImage>()));
+  auto fine = named("Fine");
+  auto bitmap = newBitmap({16, 16}, true, 96);
+  ASSERT_TRUE(bitmap) << bitmap.error().Message();
+  ASSERT_TRUE(fine->SetImage(*bitmap));
+  ASSERT_TRUE(list().Add(broken));
+  ASSERT_TRUE(list().Add(fine));
+
+  EXPECT_EQ(itemTexts(handle()), (std::vector<std::wstring>{L"Broken", L"Fine"}));
+  EXPECT_EQ(itemInfo(handle(), 0).hbmpItem, nullptr);
+  EXPECT_NE(itemInfo(handle(), 1).hbmpItem, nullptr);
+}
+
+TEST_F(MenuTest, InsertAndRemoveKeepPositionsWithHiddenActions) {
+  auto a = named("A"), b = named("B"), c = named("C"), d = named("D");
+  for (auto& action : {a, b, c}) ASSERT_TRUE(list().Add(action));
+  ASSERT_TRUE(b->SetVisible(false));
+  using Texts = std::vector<std::wstring>;
+  EXPECT_EQ(itemTexts(handle()), (Texts{L"A", L"C"}));
+
+  ASSERT_TRUE(list().Insert(2, d));  // after hidden B, before C
+  EXPECT_EQ(itemTexts(handle()), (Texts{L"A", L"D", L"C"}));
+  ASSERT_TRUE(b->SetVisible(true));
+  EXPECT_EQ(itemTexts(handle()), (Texts{L"A", L"B", L"D", L"C"}));
+  ASSERT_TRUE(a->SetVisible(false));
+  EXPECT_EQ(itemTexts(handle()), (Texts{L"B", L"D", L"C"}));
+  ASSERT_TRUE(list().Remove(*d));
+  EXPECT_EQ(itemTexts(handle()), (Texts{L"B", L"C"}));
+  ASSERT_TRUE(list().Remove(*a));  // hidden: no item to remove
+  EXPECT_EQ(itemTexts(handle()), (Texts{L"B", L"C"}));
+  ASSERT_TRUE(list().RemoveAt(0));
+  EXPECT_EQ(itemTexts(handle()), (Texts{L"C"}));
+
+  // Hidden actions that left no longer reach the menu.
+  ASSERT_TRUE(a->SetVisible(true));
+  ASSERT_TRUE(d->SetText("D2"));
+  EXPECT_EQ(itemTexts(handle()), (Texts{L"C"}));
+}
+
+TEST_F(MenuTest, SeparatorsFollowTheListsSeparatorVisibility) {
+  auto a = named("A"), b = named("B"), c = named("C");
+  for (auto& action : {a, Action::NewSeparator(), b, Action::NewSeparator(), c}) ASSERT_TRUE(list().Add(action));
+  using Texts = std::vector<std::wstring>;
+  EXPECT_EQ(itemTexts(handle()), (Texts{L"A", L"-", L"B", L"-", L"C"}));
+
+  ASSERT_TRUE(b->SetVisible(false));  // the only action between the separators
+  EXPECT_EQ(itemTexts(handle()), (Texts{L"A", L"-", L"C"}));
+  ASSERT_TRUE(b->SetVisible(true));
+  EXPECT_EQ(itemTexts(handle()), (Texts{L"A", L"-", L"B", L"-", L"C"}));
+  ASSERT_TRUE(c->SetVisible(false));  // nothing after the last separator
+  EXPECT_EQ(itemTexts(handle()), (Texts{L"A", L"-", L"B"}));
+}
+
+TEST_F(MenuTest, CheckAndEnabledStatesReachTheItem) {
+  auto option = named("Option");
+  ASSERT_TRUE(option->SetCheckable(true));
+  ASSERT_TRUE(list().Add(option));
+  EXPECT_FALSE(itemChecked(handle(), 0));
+
+  ASSERT_TRUE(option->SetChecked(true));
+  EXPECT_TRUE(itemChecked(handle(), 0));
+  option->raiseTriggered();  // a checkable action toggles when invoked
+  EXPECT_FALSE(option->Checked());
+  EXPECT_FALSE(itemChecked(handle(), 0));
+
+  ASSERT_TRUE(option->SetEnabled(false));
+  EXPECT_EQ(itemInfo(handle(), 0).fState & (MFS_DISABLED | MFS_GRAYED), UINT(MFS_DISABLED | MFS_GRAYED));
+  ASSERT_TRUE(option->SetEnabled(true));
+  EXPECT_EQ(itemInfo(handle(), 0).fState & (MFS_DISABLED | MFS_GRAYED), 0u);
+}
+
+TEST_F(MenuTest, OneDefaultItemPerMenu) {
+  auto a = named("A"), b = named("B"), c = named("C");
+  for (auto& action : {a, b, c}) ASSERT_TRUE(list().Add(action));
+  ASSERT_TRUE(a->SetDefault(true));
+  EXPECT_EQ(GetMenuDefaultItem(handle(), TRUE, 0), 0u);
+
+  ASSERT_TRUE(c->SetDefault(true));
+  EXPECT_FALSE(a->Default());
+  EXPECT_EQ(GetMenuDefaultItem(handle(), TRUE, 0), 2u);
+  int defaults = 0;
+  for (UINT i = 0; i < 3; ++i) defaults += (itemInfo(handle(), i).fState & MFS_DEFAULT) ? 1 : 0;
+  EXPECT_EQ(defaults, 1);
+}
+
+TEST_F(MenuTest, SubmenuIsAttachedFoundAndDisposedWithItsLastHolder) {
+  auto made = newPopupMenu();
+  ASSERT_TRUE(made);
+  std::shared_ptr<Menu> sub = *made;
+  auto inner = named("Inner");
+  ASSERT_TRUE(sub->Actions().Add(inner));
+  auto opener = list().AddMenu("More", sub);
+  ASSERT_TRUE(opener) << opener.error().Message();
+
+  EXPECT_EQ(itemInfo(handle(), 0).hSubMenu, sub->handle());
+  EXPECT_TRUE(menuContainsAction(*menu, *inner));
+  EXPECT_FALSE(menuContainsAction(*menu, *named("Elsewhere")));
+
+  HMENU subHandle = sub->handle();
+  ASSERT_TRUE(list().Clear());
+  EXPECT_TRUE(sub->IsDisposed());
+  EXPECT_FALSE(IsMenu(subHandle));
+  EXPECT_EQ(GetMenuItemCount(handle()), 0);
+}
+
+TEST(MenuLifetimeTest, EmptyMenuBarOnAWindowAndDisposeTwice) {
+  HWND window = CreateWindowExW(0, L"STATIC", L"menu test", WS_OVERLAPPED, 0, 0, 200, 100, nullptr, nullptr,
+                                nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  auto made = newMenuBar({window, true});
+  ASSERT_TRUE(made) << made.error().Message();
+  std::shared_ptr<Menu> bar = *made;
+  ASSERT_TRUE(SetMenu(window, bar->handle()));
+  EXPECT_EQ(GetMenuItemCount(bar->handle()), 0);
+  ASSERT_TRUE(bar->Actions().Add(named("File")));  // redraws the bar
+  EXPECT_EQ(itemTexts(GetMenu(window)), std::vector<std::wstring>{L"File"});
+
+  ASSERT_TRUE(SetMenu(window, nullptr));
+  HMENU native = bar->handle();
+  bar->Dispose();
+  EXPECT_TRUE(bar->IsDisposed());
+  EXPECT_FALSE(IsMenu(native));
+  bar->Dispose();  // nothing left to do
+  EXPECT_TRUE(bar->IsDisposed());
+  DestroyWindow(window);
+}
+
+TEST(MenuLifetimeTest, FailedInsertionLeavesTheListUnchanged) {
+  auto made = newPopupMenu();
+  ASSERT_TRUE(made);
+  std::shared_ptr<Menu> menu = *made;
+  menu->Dispose();  // no native menu any more: every insertion fails
+  auto action = named("A");
+  auto added = menu->Actions().Add(action);
+  ASSERT_FALSE(added);
+  EXPECT_EQ(added.error().Message(), "InsertMenuItem failed");
+  EXPECT_EQ(menu->Actions().Len(), 0);
+  EXPECT_EQ(action->refCount(), 0);
+  ASSERT_TRUE(action->SetText("B"));  // no handler left to refuse the change
+}
+
+}  // namespace
+}  // namespace tessel
