@@ -1,0 +1,270 @@
+#include "tessel/boxlayout.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "tessel/dpi.h"
+#include "tessel/spaceritem.h"
+#include "tessel/splitterlayout.h"
+
+namespace tessel {
+
+BoxLayout::BoxLayout(tessel::Orientation orientation) : LayoutBase({9, 9, 9, 9}, 6), orientation(orientation) {}
+
+std::unique_ptr<ContainerLayoutItem> BoxLayout::CreateLayoutItem(std::shared_ptr<LayoutContext> ctx) const {
+  return std::make_unique<boxLayoutItem>(std::move(ctx), orientation, hwnd2StretchFactor);
+}
+
+std::unique_ptr<BoxLayout> newBoxLayout(Orientation orientation) { return std::make_unique<BoxLayout>(orientation); }
+std::unique_ptr<BoxLayout> NewHBoxLayout() { return newBoxLayout(Orientation::Horizontal); }
+std::unique_ptr<BoxLayout> NewVBoxLayout() { return newBoxLayout(Orientation::Vertical); }
+
+boxLayoutItem::boxLayoutItem(std::shared_ptr<LayoutContext> ctx, tessel::Orientation orientation,
+                             StretchFactors hwnd2StretchFactor)
+    : ContainerLayoutItemBase(std::move(ctx)),
+      orientation(orientation),
+      hwnd2StretchFactor(std::move(hwnd2StretchFactor)) {}
+
+LayoutFlags boxLayoutItem::LayoutFlags() const { return boxLayoutFlags(orientation, children); }
+
+Size boxLayoutItem::MinSize() const { return MinSizeForSize(geometry.ClientSize); }
+
+Size boxLayoutItem::IdealSize() const { return MinSizeForSize(geometry.ClientSize); }
+
+std::int64_t boxLayoutItem::HeightForWidth(std::int64_t width) const {
+  return MinSizeForSize({width, geometry.ClientSize.Height}).Height;
+}
+
+Size boxLayoutItem::MinSizeForSize(Size size) const {
+  std::lock_guard lock(mutex);
+  if (auto it = size2MinSize.find(size); it != size2MinSize.end()) return it->second;
+
+  const std::vector<LayoutResultItem> results =
+      boxLayoutItems(*this, itemsToLayout(children), orientation, alignment, {0, 0, size.Width, size.Height},
+                     margins96dpi, spacing96dpi, hwnd2StretchFactor);
+
+  const int dpi = ctx->DPI();
+  const Margins margins = MarginsFrom96DPI(margins96dpi, dpi);
+  const std::int64_t spacing = IntFrom96DPI(spacing96dpi, dpi);
+
+  // Sum the children's minimums along the main axis, keep the largest across.
+  std::int64_t main = 0, cross = 0;
+  for (const LayoutResultItem& result : results) {
+    Size m = MinSizeEffectiveForChild(*result.Item);
+    if (hasHeightForWidth(*result.Item)) m.Height = result.Item->AsHeightForWidther()->HeightForWidth(result.Bounds.Width);
+    main += mainExtent(m, orientation);
+    cross = std::max(cross, crossExtent(m, orientation));
+  }
+  if (!results.empty()) main += spacing * static_cast<std::int64_t>(results.size() - 1);
+
+  Size answer = sizeAlong(orientation, main, cross);
+  answer.Width += margins.HNear + margins.HFar;
+  answer.Height += margins.VNear + margins.VFar;
+  if (answer.Width > 0 && answer.Height > 0) size2MinSize.emplace(size, answer);
+  return answer;
+}
+
+std::vector<LayoutResultItem> boxLayoutItem::PerformLayout() {
+  return boxLayoutItems(*this, itemsToLayout(children), orientation, alignment,
+                        {0, 0, geometry.ClientSize.Width, geometry.ClientSize.Height}, margins96dpi, spacing96dpi,
+                        hwnd2StretchFactor);
+}
+
+bool boxLayoutItemInfoLess(const boxLayoutItemInfo& a, const boxLayoutItemInfo& b) {
+  if (a.greedy != b.greedy) return a.greedy;
+  const bool aSpacer = a.item->AsSpacer() != nullptr, bSpacer = b.item->AsSpacer() != nullptr;
+  if (aSpacer != bSpacer) return !aSpacer;
+  if (a.minSize != b.minSize) return a.minSize > b.minSize;
+  return a.maxSize / a.stretch < b.maxSize / b.stretch;
+}
+
+LayoutFlags boxLayoutFlags(Orientation, const std::vector<std::unique_ptr<LayoutItem>>& items) {
+  if (items.empty()) return HShrinkable | VShrinkable | HGrowable | VGrowable;
+  tessel::LayoutFlags flags = 0;
+  for (const std::unique_ptr<LayoutItem>& item : items) {
+    if (dynamic_cast<const splitterHandleLayoutItem*>(item.get())) continue;
+    if (!shouldLayoutItem(item.get())) continue;
+    if (const spacerLayoutItem* spacer = item->AsSpacer(); spacer && spacer->greedyLocallyOnly) continue;
+    flags |= item->LayoutFlags();
+  }
+  return flags;
+}
+
+namespace {
+
+// An item's main extent when it has no maximum.
+constexpr std::int64_t unlimitedExtent = 32768;
+
+// What the distribution and the placement need of one item besides its
+// sortable record; indexed by item position.
+struct boxItemFacts {
+  std::int64_t shrink = 0;     // how far below its ideal size an only-shrinkable item may go
+  std::int64_t prefCross = 0;  // ideal extent across the main axis
+  bool fillsCross = false;     // shrinkable or growable across the main axis
+  bool heightForWidth = false;
+};
+
+// Running sums over all items, taken while collecting.
+struct boxTotals {
+  std::int64_t minRemaining = 0;  // minimums (ideal sizes for only-shrinkable items) not yet served
+  std::int64_t shrinkTotal = 0;
+  std::size_t classCount[3] = {};
+  std::int64_t stretchTotal[3] = {};
+};
+
+// The distribution class: greedy widgets, greedy spacers, everything else.
+int distributionClass(const boxLayoutItemInfo& info) {
+  if (!info.greedy) return 2;
+  return info.item->AsSpacer() ? 1 : 0;
+}
+
+// round(x): to the nearest integer, halves away from zero.
+std::int64_t roundAway(double x) { return std::llround(x); }
+
+}  // namespace
+
+std::vector<LayoutResultItem> boxLayoutItems(const ContainerLayoutItem& container,
+                                             const std::vector<LayoutItem*>& items, Orientation o,
+                                             Alignment2D alignment, Rectangle bounds, Margins margins96dpi,
+                                             std::int64_t spacing96dpi, const StretchFactors& stretchFactors) {
+  const std::size_t n = items.size();
+  if (n == 0) return {};
+  const auto count = static_cast<std::int64_t>(n);
+
+  const int dpi = container.Context()->DPI();
+  const Margins margins = MarginsFrom96DPI(margins96dpi, dpi);
+  const std::int64_t spacing = IntFrom96DPI(spacing96dpi, dpi);
+  const Orientation across = crossOrientation(o);
+  const tessel::LayoutFlags mainFlags = shrinkableAlong(o) | growableAlong(o) | greedyAlong(o);
+
+  std::vector<boxLayoutItemInfo> infos(n);
+  std::vector<boxItemFacts> facts(n);
+  std::vector<std::int64_t> sizes(n);
+  boxTotals totals;
+
+  // Collect: each item's minimum, maximum, ideal size, stretch and shrink allowance.
+  for (std::size_t i = 0; i < n; ++i) {
+    LayoutItem* item = items[i];
+    const tessel::LayoutFlags flags = item->LayoutFlags();
+    const bool growable = (flags & growableAlong(o)) != 0;
+    boxItemFacts& fact = facts[i];
+    fact.heightForWidth = hasHeightForWidth(*item);
+
+    int stretch = 1;
+    if (auto it = stretchFactors.find(item->Handle()); it != stretchFactors.end() && it->second > 0) stretch = it->second;
+
+    const Size pref = idealSizeForLayout(*item);
+    const std::int64_t prefMain = mainExtent(pref, o);
+    std::int64_t minSize;
+    if (o == Orientation::Vertical && fact.heightForWidth)
+      minSize = item->AsHeightForWidther()->HeightForWidth(bounds.Width - margins.HNear - margins.HFar);
+    else
+      minSize = mainExtent(container.MinSizeEffectiveForChild(*item), o);
+
+    std::int64_t maxSize;
+    if (const std::int64_t geometryMax = mainExtent(item->Geometry().MaxSize, o); geometryMax > 0)
+      maxSize = geometryMax;
+    else if (o == Orientation::Vertical && fact.heightForWidth && !growable)
+      maxSize = minSize;
+    else if (prefMain > 0 && !growable)
+      maxSize = prefMain;
+    else
+      maxSize = unlimitedExtent;
+
+    fact.prefCross = crossExtent(pref, o);
+    fact.fillsCross = (flags & (shrinkableAlong(across) | growableAlong(across))) != 0;
+    infos[i] = {item, i, prefMain, minSize, maxSize, stretch, (flags & greedyAlong(o)) != 0};
+
+    if ((flags & mainFlags) == shrinkableAlong(o) && prefMain - minSize > 0) {
+      fact.shrink = prefMain - minSize;
+      totals.shrinkTotal += fact.shrink;
+    }
+    totals.minRemaining += fact.shrink > 0 ? prefMain : minSize;
+    const int cls = distributionClass(infos[i]);
+    ++totals.classCount[cls];
+    totals.stretchTotal[cls] += stretch;
+  }
+
+  // Order: a stable sort, so equal records keep their item order.
+  std::stable_sort(infos.begin(), infos.end(), boxLayoutItemInfoLess);
+
+  std::int64_t space1 = mainExtent(bounds.Size(), o) - mainNear(margins, o) - mainFar(margins, o);
+  const std::int64_t space2 = crossExtent(bounds.Size(), o) - crossNear(margins, o) - crossFar(margins, o);
+  const std::int64_t start1 = mainOrigin(bounds, o) + mainNear(margins, o);
+  const std::int64_t start2 = crossOrigin(bounds, o) + crossNear(margins, o);
+  std::int64_t spacingRemaining = spacing * (count - 1);
+  std::int64_t minRemaining = totals.minRemaining;
+  const double excess0 = static_cast<double>(space1 - minRemaining - spacingRemaining);
+
+  // Distribute: class by class, each record takes its share of the excess still unclaimed.
+  std::size_t first = 0;
+  for (int cls = 0; cls < 3; ++cls) {
+    std::int64_t stretchRemaining = totals.stretchTotal[cls];
+    const std::size_t end = first + totals.classCount[cls];
+    for (std::size_t r = first; r < end; ++r) {
+      const boxLayoutItemInfo& info = infos[r];
+      const std::int64_t shrink = facts[info.index].shrink;
+      std::int64_t size = info.minSize;
+      bool mayGrow = true;
+      if (shrink > 0) {
+        size = info.prefSize;
+        if (excess0 < 0) {
+          size -= std::min(shrink, roundAway(-excess0 / static_cast<double>(totals.shrinkTotal) * static_cast<double>(shrink)));
+          mayGrow = false;
+        }
+      }
+      if (mayGrow && info.minSize < info.maxSize) {
+        const std::int64_t excess = space1 - minRemaining - spacingRemaining;
+        size += roundAway(static_cast<double>(excess) * info.stretch / static_cast<double>(stretchRemaining));
+        if (size < info.minSize)
+          size = info.minSize;
+        else if (size > info.maxSize)
+          size = info.maxSize;
+      }
+      sizes[info.index] = size;
+      minRemaining -= shrink > 0 ? info.prefSize : info.minSize;
+      stretchRemaining -= info.stretch;
+      space1 -= size + spacing;
+      spacingRemaining -= spacing;
+    }
+    first = end;
+  }
+
+  // Gaps: every item owns an equal share of what is left (negative when the minimums do not fit).
+  const std::int64_t leftover = space1 - minRemaining - spacingRemaining;
+  const std::int64_t share = leftover / count;
+  const std::int64_t halfShare = leftover / (2 * count);
+
+  // Place: in item order, each item at the start, middle or end of its share.
+  std::vector<LayoutResultItem> results(n);
+  std::int64_t p = start1;
+  for (std::size_t i = 0; i < n; ++i) {
+    LayoutItem* item = items[i];
+    const boxItemFacts& fact = facts[i];
+    const std::int64_t s1 = sizes[i];
+    std::int64_t s2;
+    if (o == Orientation::Horizontal && fact.heightForWidth)
+      s2 = item->AsHeightForWidther()->HeightForWidth(s1);
+    else
+      s2 = fact.fillsCross ? space2 : fact.prefCross;
+
+    Alignment2D a = item->Geometry().Alignment;
+    if (a == Alignment2D::AlignDefault) a = alignment;
+    const AxisAlignment mainAlign = alignmentAlong(a, o);
+    const AxisAlignment crossAlign = alignmentAlong(a, across);
+
+    std::int64_t mainPos = p;
+    if (mainAlign == AxisAlignment::Far) mainPos += share;
+    if (mainAlign == AxisAlignment::Center) mainPos += halfShare;
+
+    std::int64_t crossPos = start2;
+    if (crossAlign == AxisAlignment::Far) crossPos += space2 - s2;
+    if (crossAlign == AxisAlignment::Center) crossPos += (space2 - s2) / 2;
+
+    p += (mainAlign == AxisAlignment::Center ? 2 * halfShare : share) + s1 + spacing;
+    results[i] = {item, rectangleAlong(o, mainPos, crossPos, s1, s2)};
+  }
+  return results;
+}
+
+}  // namespace tessel

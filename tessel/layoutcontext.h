@@ -1,0 +1,37 @@
+// The facts one layout pass shares among all its items: the DPI the item tree
+// was built for, and the cache of effective minimum sizes.
+//
+// Every context's cache is guarded by one process-wide lock, taken only
+// around a lookup or a store and never while a size is computed, so any
+// layout task may consult any context without lock-ordering concerns.
+#pragma once
+
+#include <optional>
+#include <unordered_map>
+
+#include "tessel/geometry.h"
+
+namespace tessel {
+
+class LayoutItem;
+
+class LayoutContext {
+ public:
+  explicit LayoutContext(int dpi) : dpi(dpi) {}
+  LayoutContext(const LayoutContext&) = delete;
+  LayoutContext& operator=(const LayoutContext&) = delete;
+
+  // The DPI of the window the item tree was built for.
+  int DPI() const noexcept { return dpi; }
+
+  // The cached effective minimum of item, if there is one.
+  std::optional<Size> cachedMinSizeEffective(const LayoutItem* item) const;
+  // Caches item's effective minimum, replacing an older value.
+  void storeMinSizeEffective(const LayoutItem* item, Size size);
+
+ private:
+  const int dpi;
+  std::unordered_map<const LayoutItem*, Size> layoutItem2MinSizeEffective;  // under the process-wide lock
+};
+
+}  // namespace tessel

@@ -1,0 +1,103 @@
+#include "tessel/layoutitem.h"
+
+#include <algorithm>
+
+#include "tessel/fault.h"
+#include "tessel/spaceritem.h"
+
+namespace tessel {
+
+LayoutItemBase::LayoutItemBase(std::shared_ptr<LayoutContext> ctx) : ctx(std::move(ctx)) {
+  if (!this->ctx) Panic("layout item needs a context");
+}
+
+Size ContainerLayoutItemBase::MinSizeEffectiveForChild(const LayoutItem& child) const {
+  if (std::optional<Size> cached = ctx->cachedMinSizeEffective(&child)) return *cached;
+  // Computed without the cache lock: it may ask the child's own children.
+  Size size = minSizeEffective(child);
+  ctx->storeMinSizeEffective(&child, size);
+  return size;
+}
+
+bool ContainerLayoutItemBase::HasHeightForWidth() const {
+  return std::any_of(children.begin(), children.end(),
+                     [](const std::unique_ptr<LayoutItem>& child) { return hasHeightForWidth(*child); });
+}
+
+bool ContainerLayoutItemBase::containsHandle(WindowHandle h) const {
+  if (handle == h) return true;
+  for (const std::unique_ptr<LayoutItem>& child : children) {
+    if (const ContainerLayoutItem* container = child->AsContainer()) {
+      if (container->containsHandle(h)) return true;
+    } else if (child->Handle() == h) {
+      return true;
+    }
+  }
+  return false;
+}
+
+LayoutItem& ContainerLayoutItemBase::AddChild(std::unique_ptr<LayoutItem> child) {
+  LayoutItemBase* base = child->AsLayoutItemBase();
+  base->ctx = ctx;
+  base->parent = this;
+  children.push_back(std::move(child));
+  return *children.back();
+}
+
+Size minSizeEffective(const LayoutItem& item) {
+  Size own;
+  if (const MinSizer* m = item.AsMinSizer())
+    own = m->MinSize();
+  else if (const IdealSizer* i = item.AsIdealSizer())
+    own = i->IdealSize();
+
+  const Geometry& g = item.Geometry();
+  // raise to the geometry's minimum, then cap at its maximum (which wins)
+  auto effective = [](std::int64_t ownMin, std::int64_t geometryMin, std::int64_t geometryMax) {
+    std::int64_t value = std::max(ownMin, geometryMin);
+    if (geometryMax >= 1 && geometryMax < value) value = geometryMax;
+    return value;
+  };
+  return {effective(own.Width, g.MinSize.Width, g.MaxSize.Width),
+          effective(own.Height, g.MinSize.Height, g.MaxSize.Height)};
+}
+
+bool hasHeightForWidth(const LayoutItem& item) {
+  const HeightForWidther* hfw = item.AsHeightForWidther();
+  return hfw && hfw->HasHeightForWidth();
+}
+
+Size idealSizeForLayout(const LayoutItem& item) {
+  const IdealSizer* sizer = item.AsIdealSizer();
+  if (!sizer || hasHeightForWidth(item)) return {};
+  return sizer->IdealSize();
+}
+
+bool shouldLayoutItem(const LayoutItem* item) {
+  if (!item) return false;
+  if (item->AsSpacer()) return true;
+  return item->Visible() || item->Geometry().ConsumingSpaceWhenInvisible;
+}
+
+std::vector<LayoutItem*> itemsToLayout(const std::vector<std::unique_ptr<LayoutItem>>& items) {
+  std::vector<LayoutItem*> chosen;
+  chosen.reserve(items.size());
+  for (const std::unique_ptr<LayoutItem>& item : items) {
+    if (!shouldLayoutItem(item.get())) continue;
+    if (idealSizeForLayout(*item) == Size{} && item->LayoutFlags() == 0) continue;
+    chosen.push_back(item.get());
+  }
+  return chosen;
+}
+
+bool anyVisibleItemInHierarchy(const LayoutItem* item) {
+  if (!item || !item->Visible()) return false;
+  const ContainerLayoutItem* container = item->AsContainer();
+  if (!container) return !item->AsSpacer();
+  const auto& children = container->Children();
+  return std::any_of(children.begin(), children.end(), [](const std::unique_ptr<LayoutItem>& child) {
+    return anyVisibleItemInHierarchy(child.get());
+  });
+}
+
+}  // namespace tessel

@@ -1,0 +1,146 @@
+// The layout performer: one long-lived thread per form that receives
+// snapshot trees from the form, runs a layout pass for each on a pool of
+// workers, and returns the results to the form.
+//
+// Hand-over points. The form talks to the performer over five points, each
+// a rendezvous: the sender waits until the receiver has taken its value.
+//   performLayout       form -> performer   a root item (PerformLayout)
+//   layoutResults       performer -> form   a finished pass, in a sizing loop (TakeLayoutResults)
+//   inSizeLoop          form -> performer   entering / leaving the sizing loop (SetInSizeLoop)
+//   updateStopwatch     form -> performer   the stopwatch for later passes (UpdateStopwatch)
+//   quitLayoutPerformer form -> performer   the end (Quit)
+// After the performer has quit, every hand-over fails at once (returns false
+// or nothing) instead of waiting.
+//
+// Passes. A new root cancels the running pass and starts another, so only
+// the latest tree's results are ever delivered. Outside a sizing loop the
+// results go to synchronizeLayout (the form's window group, which keeps the
+// latest per form and wakes the UI thread); inside one they are offered on
+// layoutResults for the form, which waits for them inside its
+// WM_WINDOWPOSCHANGED handling.
+//
+// Why neither side can block the other in the sizing loop. The performer
+// never waits for the form: it only ever waits on its own condition, which
+// accepts every hand-over point at all times, and it offers results by
+// leaving them in the layoutResults slot rather than by blocking until they
+// are taken. So a form handing over a root, flag, stopwatch or quit is
+// always served promptly, also while results of an older pass sit in the
+// slot (a pass started before the loop began and finished inside it): a new
+// root withdraws such results, since its own pass supersedes them, and
+// leaving the loop sends unclaimed results to synchronizeLayout. The form's
+// only open-ended wait, TakeLayoutResults, returns as soon as results are
+// offered, or when none can come any more (not in a sizing loop, no pass
+// running or pending, or the performer has quit); every pass started inside
+// the loop is therefore answered, and a wait can never outlive its pass.
+//
+// Threads and ownership. The form's thread (the UI thread) calls the public
+// operations; the performer thread runs the loop and calls
+// synchronizeLayout; pass tasks run on the performer's own pool and report
+// back under the performer's lock. The destructor quits, joins the performer
+// thread and then the pool, so no task outlives the performer.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "tessel/layoutitem.h"
+#include "tessel/layoutpass.h"
+#include "tessel/layoutresult.h"
+#include "tessel/stopwatch.h"
+#include "tessel/workerpool.h"
+
+namespace tessel {
+
+// What the performer hands to the form's window group outside a sizing loop.
+struct formLayoutResult {
+  WindowHandle form = 0;
+  std::shared_ptr<tessel::stopwatch> stopwatch;  // null when none was set
+  std::vector<LayoutResult> results;
+};
+
+class LayoutPerformer {
+ public:
+  // Stores the result as the form's pending one and wakes the UI thread; must not block.
+  using SynchronizeLayout = std::function<void(formLayoutResult)>;
+
+  // Starts the performer thread and a pool of `workers` (0: one per hardware thread).
+  LayoutPerformer(WindowHandle form, SynchronizeLayout synchronizeLayout, unsigned workers = 0);
+  // Quits if that has not happened, then joins the performer and its pool.
+  ~LayoutPerformer();
+  LayoutPerformer(const LayoutPerformer&) = delete;
+  LayoutPerformer& operator=(const LayoutPerformer&) = delete;
+
+  // performLayout: hands over a root whose Geometry().ClientSize holds the
+  // client size; false once the performer has quit. A null root is a Fault.
+  bool PerformLayout(std::shared_ptr<ContainerLayoutItem> root);
+  // layoutResults: waits for the results offered in a sizing loop; nothing
+  // when none can come (not in a sizing loop, no pass running or pending, or quit).
+  std::optional<std::vector<LayoutResult>> TakeLayoutResults();
+  // The sizing-loop path: hands over a root and waits for its results.
+  std::optional<std::vector<LayoutResult>> PerformLayoutInSizeLoop(std::shared_ptr<ContainerLayoutItem> root);
+  // inSizeLoop: false once the performer has quit.
+  bool SetInSizeLoop(bool inSizeLoop);
+  // updateStopwatch: false once the performer has quit.
+  bool UpdateStopwatch(std::shared_ptr<tessel::stopwatch> watch);
+  // quitLayoutPerformer: ends the performer; a running pass delivers nothing.
+  void Quit();
+
+ private:
+  // One form-to-performer hand-over point: at most one value waits in the
+  // slot; `taken` counts values the performer has taken.
+  template <typename T>
+  struct Inbound {
+    std::optional<T> value;
+    std::uint64_t sent = 0;
+    std::uint64_t taken = 0;
+  };
+
+  template <typename T>
+  bool handOver(Inbound<T>& point, T value);
+  template <typename T>
+  T take(Inbound<T>& point);
+
+  void run();
+  void startPass(std::shared_ptr<ContainerLayoutItem> root);
+  void passFinished(std::uint64_t passId, std::vector<LayoutResult> results);
+  void deliver(std::unique_lock<std::mutex>& lock, std::vector<LayoutResult> results);
+  void closeLocked();
+  bool resultsMayComeLocked() const;
+
+  const WindowHandle form;
+  const SynchronizeLayout synchronizeLayout;
+
+  std::mutex mutex;
+  std::condition_variable performerWake;  // something was handed over or a pass finished
+  std::condition_variable formWake;       // something was taken or offered, or the performer quit
+
+  // The hand-over points and the performer's state, all under mutex.
+  Inbound<std::shared_ptr<ContainerLayoutItem>> performLayout;
+  std::optional<std::vector<LayoutResult>> layoutResults;  // offered to the form
+  Inbound<bool> inSizeLoop;
+  Inbound<std::shared_ptr<tessel::stopwatch>> updateStopwatch;
+  Inbound<std::monostate> quitLayoutPerformer;
+  std::optional<std::vector<LayoutResult>> finishedResults;  // of the running pass, for the performer
+  std::shared_ptr<LayoutPass> runningPass;
+  std::uint64_t runningPassId = 0;
+  bool inSizeLoopFlag = false;
+  std::shared_ptr<tessel::stopwatch> currentStopwatch;
+  bool closed = false;
+
+  // Declared last: destroyed (drained and joined) first, while the state above still exists.
+  std::thread thread;
+  WorkerPool pool;
+};
+
+// Starts a performer for a form.
+std::unique_ptr<LayoutPerformer> startLayoutPerformer(WindowHandle form,
+                                                      LayoutPerformer::SynchronizeLayout synchronizeLayout);
+
+}  // namespace tessel

@@ -1,0 +1,313 @@
+#include "tessel/splitterlayout.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "tessel/boxlayout.h"
+#include "tessel/dpi.h"
+
+namespace tessel {
+
+// ---- splitterRecords ----
+
+void splitterRecords::insert(WindowHandle widget) {
+  std::lock_guard lock(mutex);
+  hwnd2Item.try_emplace(widget, std::make_shared<splitterLayoutItem>());
+}
+
+std::optional<splitterLayoutItem> splitterRecords::record(WindowHandle widget) const {
+  std::lock_guard lock(mutex);
+  auto it = hwnd2Item.find(widget);
+  if (it == hwnd2Item.end()) return std::nullopt;
+  return *it->second;
+}
+
+bool splitterRecords::wasVisible(WindowHandle widget) const {
+  std::lock_guard lock(mutex);
+  auto it = hwnd2Item.find(widget);
+  return it == hwnd2Item.end() || it->second->wasVisible;
+}
+
+void splitterRecords::setExplicitSize(WindowHandle widget, std::int64_t size) {
+  std::lock_guard lock(mutex);
+  auto [it, inserted] = hwnd2Item.try_emplace(widget, std::make_shared<splitterLayoutItem>());
+  it->second->size = size;
+  it->second->oldExplicitSize = size;
+}
+
+void splitterRecords::forgetExplicitSizes() {
+  std::lock_guard lock(mutex);
+  for (auto& [handle, rec] : hwnd2Item) rec->oldExplicitSize = 0;
+}
+
+void splitterRecords::forgetExplicitAndKeptSizes() {
+  std::lock_guard lock(mutex);
+  for (auto& [handle, rec] : hwnd2Item) {
+    rec->oldExplicitSize = 0;
+    rec->keepSize = false;
+  }
+}
+
+splitterRecordMap splitterRecords::snapshot() const {
+  std::lock_guard lock(mutex);
+  return hwnd2Item;
+}
+
+// ---- splitterContainerLayoutItem ----
+
+namespace {
+
+// Handles sit at the odd child positions.
+constexpr bool isHandlePosition(std::size_t index) noexcept { return index % 2 == 1; }
+
+// One widget's working record for a pass's distribution; min and max along
+// the main axis, max 0 meaning no limit.
+struct WidgetItem {
+  splitterLayoutItem* item = nullptr;
+  std::size_t index = 0;
+  std::int64_t min = 0;
+  std::int64_t max = 0;
+  bool shrinkable = false;
+  bool growable = false;
+};
+
+bool canGrow(const WidgetItem& w) noexcept { return w.max == 0 || w.item->size < w.max; }
+bool canShrink(const WidgetItem& w) noexcept { return w.min < w.item->size; }
+
+// Growth relative to the stretch factor.
+double relativeGrowth(const WidgetItem& w) noexcept {
+  return static_cast<double>(w.item->growth) / static_cast<double>(w.item->stretchFactor > 0 ? w.item->stretchFactor : 1);
+}
+
+// Moves each record toward the front while it comes before its predecessor:
+// the least grown (growing) or most grown (shrinking) widget that can still
+// move goes first. The comparison is no strict ordering, so the insertion
+// sort is part of the behaviour, not a detail.
+void orderForDistribution(std::vector<WidgetItem>& widgets, bool growing) {
+  auto before = [growing](const WidgetItem& a, const WidgetItem& b) {
+    return growing ? relativeGrowth(a) < relativeGrowth(b) && canGrow(a)
+                   : relativeGrowth(a) > relativeGrowth(b) && canShrink(a);
+  };
+  for (std::size_t i = 1; i < widgets.size(); ++i)
+    for (std::size_t j = i; j > 0 && before(widgets[j], widgets[j - 1]); --j) std::swap(widgets[j], widgets[j - 1]);
+}
+
+}  // namespace
+
+splitterContainerLayoutItem::splitterContainerLayoutItem(std::shared_ptr<LayoutContext> ctx,
+                                                         tessel::Orientation orientation,
+                                                         std::shared_ptr<splitterRecords> records)
+    : ContainerLayoutItemBase(std::move(ctx)), orientation(orientation), records(std::move(records)) {
+  hwnd2Item = this->records->snapshot();
+}
+
+int splitterContainerLayoutItem::StretchFactor(const LayoutItem& item) const {
+  std::lock_guard lock(records->mutex);
+  return stretchFactorLocked(item);
+}
+
+int splitterContainerLayoutItem::stretchFactorLocked(const LayoutItem& item) const {
+  auto it = hwnd2Item.find(item.Handle());
+  if (it == hwnd2Item.end() || it->second->stretchFactor == 0) return 1;
+  return it->second->stretchFactor;
+}
+
+splitterLayoutItem& splitterContainerLayoutItem::recordForWidget(const LayoutItem& child) {
+  auto [it, inserted] = hwnd2Item.try_emplace(child.Handle(), nullptr);
+  if (inserted) it->second = std::make_shared<splitterLayoutItem>();
+  return *it->second;
+}
+
+LayoutFlags splitterContainerLayoutItem::LayoutFlags() const { return boxLayoutFlags(orientation, children); }
+
+Size splitterContainerLayoutItem::MinSize() const { return MinSizeForSize(geometry.ClientSize); }
+
+std::int64_t splitterContainerLayoutItem::HeightForWidth(std::int64_t width) const {
+  return MinSizeForSize({width, geometry.ClientSize.Height}).Height;
+}
+
+Size splitterContainerLayoutItem::MinSizeForSize(Size) const {
+  const Margins margins = MarginsFrom96DPI(margins96dpi, ctx->DPI());
+  const std::int64_t crossMargins = crossNear(margins, orientation) + crossFar(margins, orientation);
+  std::int64_t main = mainNear(margins, orientation) + mainFar(margins, orientation);
+  std::int64_t cross = crossMargins;
+
+  std::lock_guard lock(records->mutex);
+  for (const std::unique_ptr<LayoutItem>& child : children) {
+    if (!anyVisibleItemInHierarchy(child.get())) continue;
+    Size size;
+    auto it = hwnd2Item.find(child->Handle());
+    if (it != hwnd2Item.end() && anyNonFixed && it->second->fixed)
+      size = sizeAlong(orientation, mainExtent(child->Geometry().Size, orientation), 0);
+    else
+      size = MinSizeEffectiveForChild(*child);
+    main += mainExtent(size, orientation);
+    cross = std::max(cross, crossMargins + crossExtent(size, orientation));
+  }
+  return sizeAlong(orientation, main, cross);
+}
+
+void splitterContainerLayoutItem::reset() {
+  std::lock_guard lock(records->mutex);
+  resetLocked();
+}
+
+void splitterContainerLayoutItem::resetLocked() {
+  const std::size_t n = children.size();
+  std::vector<bool> widgetVisible(n, false);
+
+  // Visibility: note what each widget shows now; a widget's change shows or hides its handle.
+  bool anyVisible = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    const LayoutItem& child = *children[i];
+    const bool v = anyVisibleItemInHierarchy(&child);
+    anyVisible = anyVisible || v;
+    widgetVisible[i] = v && !isHandlePosition(i);
+    auto it = hwnd2Item.find(child.Handle());
+    if (it == hwnd2Item.end() || it->second->wasVisible == v) continue;
+    it->second->wasVisible = v;
+    if (isHandlePosition(i)) continue;
+    if (i > 0)
+      children[i - 1]->AsLayoutItemBase()->visible = v;
+    else if (n >= 2)
+      children[1]->AsLayoutItemBase()->visible = v;
+  }
+  visible = anyVisible;
+
+  // Space: the main client extent less the handles, and the visible widgets' minimums.
+  const std::int64_t space = mainExtent(geometry.ClientSize, orientation) - spaceUnavailableToRegularItems;
+  std::int64_t minTotal = 0;
+  std::int64_t stretchTotal = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!widgetVisible[i]) continue;
+    minTotal += mainExtent(MinSizeEffectiveForChild(*children[i]), orientation);
+    recordForWidget(*children[i]);
+    stretchTotal += stretchFactorLocked(*children[i]);
+  }
+
+  // Sizes: explicit sizes, else the stretch share; raised to the minimum when
+  // all minimums fit; widgets that may not grow keep exactly their minimum.
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!widgetVisible[i]) continue;
+    const LayoutItem& child = *children[i];
+    splitterLayoutItem& rec = recordForWidget(child);
+    rec.growth = 0;
+    rec.keepSize = false;
+    if (rec.oldExplicitSize > 0)
+      rec.size = rec.oldExplicitSize;
+    else
+      rec.size = static_cast<std::int64_t>(static_cast<double>(stretchFactorLocked(child)) /
+                                           static_cast<double>(stretchTotal) * static_cast<double>(space));
+    const std::int64_t min = mainExtent(MinSizeEffectiveForChild(child), orientation);
+    if (space >= minTotal && rec.size < min) rec.size = min;
+    if (rec.size >= min && !(child.LayoutFlags() & growableAlong(orientation))) {
+      rec.size = min;
+      rec.keepSize = true;
+    }
+  }
+}
+
+std::vector<LayoutResultItem> splitterContainerLayoutItem::PerformLayout() {
+  std::lock_guard lock(records->mutex);
+  if (resetNeeded) resetLocked();
+
+  const int dpi = ctx->DPI();
+  const Margins margins = MarginsFrom96DPI(margins96dpi, dpi);
+  const std::int64_t handleWidth = IntFrom96DPI(handleWidth96dpi, dpi);
+  const Orientation o = orientation;
+  const std::int64_t space1 = mainExtent(geometry.ClientSize, o) - mainNear(margins, o) - mainFar(margins, o) -
+                              spaceUnavailableToRegularItems;
+  const std::int64_t space2 = crossExtent(geometry.ClientSize, o) - crossNear(margins, o) - crossFar(margins, o);
+
+  const std::size_t n = children.size();
+  std::vector<std::int64_t> sizes(n, 0);
+  std::vector<bool> placed(n, false);
+  std::vector<WidgetItem> widgets;
+  widgets.reserve(n / 2 + 1);
+
+  // Collect: each visible child's size in this pass, limited by what its
+  // flags allow, and the widgets the distribution may move.
+  std::int64_t total = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    LayoutItem& child = *children[i];
+    if (!anyVisibleItemInHierarchy(&child)) continue;
+    placed[i] = true;
+    if (isHandlePosition(i)) {
+      sizes[i] = handleWidth;
+      continue;
+    }
+    splitterLayoutItem& rec = recordForWidget(child);
+    const std::int64_t geometryMax = mainExtent(child.Geometry().MaxSize, o);
+    WidgetItem widget{&rec, i, mainExtent(MinSizeEffectiveForChild(child), o), geometryMax > 0 ? geometryMax : 0};
+
+    Size pref;
+    if (o == Orientation::Vertical && hasHeightForWidth(child))
+      pref = {0, child.AsHeightForWidther()->HeightForWidth(space2)};
+    else if (const IdealSizer* ideal = child.AsIdealSizer())
+      pref = ideal->IdealSize();
+    else if (const MinSizer* minSizer = child.AsMinSizer())
+      pref = minSizer->MinSize();
+    const std::int64_t prefMain = mainExtent(pref, o);
+
+    const tessel::LayoutFlags flags = child.LayoutFlags();
+    std::int64_t size = rec.size;
+    if (!(flags & shrinkableAlong(o))) {
+      size = std::max(size, prefMain);
+      widget.min = std::max(widget.min, size);
+    } else {
+      widget.shrinkable = true;
+    }
+    if (!(flags & growableAlong(o))) {
+      size = std::min(size, prefMain);
+      widget.max = std::min(widget.max, size);
+    } else {
+      widget.growable = true;
+    }
+    sizes[i] = size;
+    total += size;
+    if (!(anyNonFixed && rec.fixed)) widgets.push_back(widget);
+  }
+
+  // Distribute: one pixel at a time to (or from) the widget that has grown
+  // least (most) for its stretch factor, until the sizes fill the space.
+  std::int64_t remaining = space1 - total;
+  if (remaining != 0 && n >= 2) {
+    while (remaining != 0) {
+      const bool growing = remaining > 0;
+      orderForDistribution(widgets, growing);
+      auto movable = std::find_if(widgets.begin(), widgets.end(), [growing](const WidgetItem& w) {
+        return !w.item->keepSize && (growing ? canGrow(w) : canShrink(w));
+      });
+      if (movable == widgets.end()) break;
+      const std::int64_t step = growing ? 1 : -1;
+      sizes[movable->index] += step;
+      movable->item->size += step;
+      movable->item->growth += step;
+      remaining -= step;
+    }
+  }
+
+  // Place: the visible children end to end from the near margin, filling the cross extent.
+  std::vector<LayoutResultItem> results;
+  results.reserve(n);
+  std::int64_t p = mainNear(margins, o);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!placed[i]) continue;
+    results.push_back({children[i].get(), rectangleAlong(o, p, crossNear(margins, o), sizes[i], space2)});
+    p += sizes[i];
+  }
+  return results;
+}
+
+// ---- splitterHandleLayoutItem ----
+
+LayoutFlags splitterHandleLayoutItem::LayoutFlags() const {
+  return orientation == Orientation::Horizontal ? VShrinkable | VGrowable | VGreedy : HShrinkable | HGrowable | HGreedy;
+}
+
+Size splitterHandleLayoutItem::IdealSize() const {
+  const std::int64_t width = IntFrom96DPI(handleWidth, Context()->DPI());
+  return orientation == Orientation::Horizontal ? Size{width, 0} : Size{0, width};
+}
+
+}  // namespace tessel
