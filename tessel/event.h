@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tessel/error.h"
@@ -48,6 +49,14 @@ class BasicEvent {
   void Detach(int handle) {
     if (slots_ && handle >= 0 && static_cast<std::size_t>(handle) < slots_->size())
       (*slots_)[static_cast<std::size_t>(handle)].handler.reset();
+  }
+
+  class Subscription;
+  // Attaches a handler and returns an owner of that attachment: it detaches
+  // when destroyed or reassigned, and is harmless after the event is gone.
+  [[nodiscard]] Subscription Subscribe(Handler handler) {
+    int handle = Attach(std::move(handler));
+    return Subscription(slots_, handle);
   }
 
   // Number of slots ever made, detached ones included.
@@ -94,6 +103,48 @@ class BasicEvent {
   std::shared_ptr<Slots> slots_;  // made on the first Attach
 };
 
+// One attachment made by Subscribe. It holds the handler list weakly, so a
+// subscriber may outlive the event's owner (a binding to another window's
+// property, an action's condition). Move-only; not thread-safe, like the event.
+template <typename... Args>
+class BasicEvent<Args...>::Subscription {
+ public:
+  Subscription() = default;
+  Subscription(Subscription&& other) noexcept
+      : slots_(std::move(other.slots_)), handle_(std::exchange(other.handle_, -1)) {}
+  Subscription& operator=(Subscription&& other) noexcept {
+    if (this != &other) {
+      Detach();
+      slots_ = std::move(other.slots_);
+      handle_ = std::exchange(other.handle_, -1);
+    }
+    return *this;
+  }
+  Subscription(const Subscription&) = delete;
+  Subscription& operator=(const Subscription&) = delete;
+  ~Subscription() { Detach(); }
+
+  // The handle Attach gave, or -1 when nothing is attached.
+  int Handle() const noexcept { return handle_; }
+  explicit operator bool() const noexcept { return handle_ >= 0; }
+
+  // Empties the slot if the event still exists; afterwards nothing is attached.
+  void Detach() noexcept {
+    if (handle_ < 0) return;
+    if (std::shared_ptr<Slots> slots = slots_.lock())
+      if (static_cast<std::size_t>(handle_) < slots->size()) (*slots)[static_cast<std::size_t>(handle_)].handler.reset();
+    slots_.reset();
+    handle_ = -1;
+  }
+
+ private:
+  friend class BasicEvent<Args...>;
+  Subscription(const std::shared_ptr<Slots>& slots, int handle) : slots_(slots), handle_(handle) {}
+
+  std::weak_ptr<Slots> slots_;
+  int handle_ = -1;
+};
+
 // Owns an event: subscribers get Event(), only the owner publishes.
 template <typename... Args>
 class BasicEventPublisher {
@@ -109,6 +160,7 @@ class BasicEventPublisher {
 
 using Event = BasicEvent<>;
 using EventHandler = Event::Handler;
+using EventSubscription = Event::Subscription;
 
 // What the untyped publisher tells the calling thread's active form, so that
 // layout requests made while events are handled are gathered into one layout

@@ -185,3 +185,47 @@ TEST_F(ActiveFormBookkeeping, TypedPublishesDoNoBookkeeping) {
 
 }  // namespace
 }  // namespace tessel
+
+namespace tessel {
+namespace {
+
+TEST(EventSubscription, DetachesWhenDestroyedOrReplacedAndOutlivesTheEvent) {
+  std::string calls;
+  auto publisher = std::make_unique<EventPublisher>();
+  {
+    EventSubscription first = publisher->Event().Subscribe([&] { calls += "1"; });
+    EXPECT_EQ(first.Handle(), 0);
+    publisher->Publish();
+    first = publisher->Event().Subscribe([&] { calls += "2"; });  // detaches "1" first
+    EXPECT_EQ(first.Handle(), 1);
+    publisher->Publish();
+    EventSubscription moved = std::move(first);
+    EXPECT_FALSE(first) << "a moved-from subscription owns nothing";
+    publisher->Publish();
+  }
+  publisher->Publish();
+  EXPECT_EQ(calls, "122");
+  EXPECT_FALSE(publisher->Event().HasHandlers());
+
+  EventSubscription late = publisher->Event().Subscribe([] {});
+  publisher.reset();  // the event's owner goes first
+  late.Detach();      // must not touch the freed list (ASan checks)
+  EXPECT_FALSE(late);
+}
+
+TEST(EventSubscription, ExplicitDetachLeavesOtherHandlersAndReusedSlotsAlone) {
+  EventPublisher publisher;
+  std::string calls;
+  EventSubscription a = publisher.Event().Subscribe([&] { calls += "a"; });
+  publisher.Event().Attach([&] { calls += "b"; });
+  a.Detach();
+  a.Detach();
+  int reused = publisher.Event().Attach([&] { calls += "c"; });
+  EXPECT_EQ(reused, 0);
+  { EventSubscription gone = std::move(a); }  // owns nothing: must not empty slot 0 again
+  publisher.Publish();
+  EXPECT_EQ(calls, "cb");
+}
+
+}  // namespace
+}  // namespace tessel
