@@ -1,0 +1,94 @@
+// The canvas: a thin wrapper of a device context that knows its DPI, selects
+// brushes, pens and fonts for the length of one drawing call (restoring the
+// previous object afterwards), fills rectangles, draws images and measures
+// text. A canvas lives for one painting or measuring operation.
+//
+// Threads: a canvas is made, used and disposed of on one thread (the
+// user-interface thread in the toolkit).
+#pragma once
+
+#include <string_view>
+#include <utility>
+
+#include "sysbind/gdi32.h"
+#include "sysbind/win32.h"
+#include "tessel/brush.h"
+#include "tessel/geometry.h"
+#include "tessel/pen.h"
+#include "tessel/result.h"
+
+namespace tessel {
+
+class Bitmap;
+class Font;
+class Image;
+
+class Canvas {
+ public:
+  Canvas(Canvas&& other) noexcept { *this = std::move(other); }
+  Canvas& operator=(Canvas&& other) noexcept;
+  ~Canvas() { Dispose(); }
+
+  // Gives the context back: a borrowed context stays with its owner; a
+  // bitmap's context is deleted and the bitmap post-processed (drawn pixels
+  // become opaque, untouched ones transparent). Safe to call twice.
+  void Dispose() noexcept;
+
+  // The DPI the canvas draws at.
+  int DPI() const noexcept { return dpi_; }
+  ::HDC HDC() const noexcept { return hdc_; }
+  // (0, 0, HORZRES, VERTRES) of the context.
+  Rectangle BoundsPixels() const;
+
+  // Runs f (returning Result<void>) with object selected into the context;
+  // the previous object is selected back on every way out.
+  template <typename F>
+  Result<void> withGdiObj(HGDIOBJ object, F&& f);
+  template <typename F>
+  Result<void> withBrush(Brush& brush, F&& f) { return withGdiObj(brush.handle(), std::forward<F>(f)); }
+  template <typename F>
+  Result<void> withPen(Pen& pen, F&& f) { return withGdiObj(pen.handleForDPI(dpi_), std::forward<F>(f)); }
+  template <typename F>
+  Result<void> withBrushAndPen(Brush& brush, Pen& pen, F&& f) {
+    return withBrush(brush, [&] { return withPen(pen, std::forward<F>(f)); });
+  }
+
+  // A rectangle from (x, y) to (x + width + sizeCorrection, y + height + sizeCorrection).
+  Result<void> rectanglePixels(Brush& brush, Pen& pen, Rectangle bounds, int sizeCorrection);
+  // Fills exactly the pixels of bounds with brush, no border.
+  Result<void> FillRectanglePixels(Brush& brush, Rectangle bounds);
+
+  // Measures text with word breaks inside bounds with font at dpi (see
+  // measureWrappedText in textmeasure.h).
+  Result<Rectangle> measureTextForDPI(std::string_view text, Font& font, int dpi, Rectangle bounds, UINT format);
+
+ private:
+  friend Result<Canvas> newCanvasFromHDC(::HDC hdc);
+  Canvas() = default;
+  // Takes the DPI from the context when unknown and prepares the context for drawing.
+  Result<void> init();
+
+  ::HDC hdc_ = nullptr;
+  HGDIOBJ hBmpStock_ = nullptr;  // selected before the bitmap; put back on disposal
+  int dpi_ = 0;
+  Bitmap* bitmap_ = nullptr;  // drawn into, when the canvas was made on one
+  bool doNotDispose_ = false;  // the context is borrowed
+};
+
+// A canvas on a context that stays its owner's: disposing of the canvas
+// neither releases nor deletes it. Fails with "invalid hdc" for a null context.
+Result<Canvas> newCanvasFromHDC(::HDC hdc);
+
+template <typename F>
+Result<void> Canvas::withGdiObj(HGDIOBJ object, F&& f) {
+  HGDIOBJ previous = sysbind::SelectObject(hdc_, object);
+  if (!previous) return newError("SelectObject failed");
+  struct Restore {
+    ::HDC dc;
+    HGDIOBJ previous;
+    ~Restore() { sysbind::SelectObject(dc, previous); }
+  } restore{hdc_, previous};
+  return f();
+}
+
+}  // namespace tessel
