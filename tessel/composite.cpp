@@ -1,5 +1,7 @@
 #include "tessel/composite.h"
 
+#include "tessel/brush.h"
+
 namespace tessel {
 
 Result<Owned<Composite>> NewComposite(Window* parent) { return NewCompositeWithStyle(parent, 0); }
@@ -11,6 +13,7 @@ Result<Owned<Composite>> NewCompositeWithStyle(Window* parent, DWORD style) {
           InitWidget(composite.get(), parent, compositeWindowClass, style | WS_CHILD | WS_VISIBLE, WS_EX_CONTROLPARENT);
       !made)
     return made.error();
+  composite->SetBackground(sharedNullBrush());
   return composite;
 }
 

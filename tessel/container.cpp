@@ -16,7 +16,7 @@ namespace tessel {
 ContainerBase::~ContainerBase() {
   // Children outlive a deleted container unbound: they forget it.
   for (WidgetBase* child : children_) child->setParentField(nullptr);
-  // A layout never points to a dead container.
+  // No layout keeps pointing to this container, and none that it owns to another.
   if (layout_ && layout_->Container() == this) layout_->SetContainer(nullptr);
   if (ownedLayout_ && ownedLayout_->Container()) ownedLayout_->SetContainer(nullptr);
 }
@@ -31,8 +31,6 @@ Result<void> ContainerBase::SetLayout(tessel::Layout* layout) {
   if (old && old->Container() == this) old->SetContainer(nullptr);
   if (layout && layout->Container() != this) layout->SetContainer(this);
   changingLayout_ = false;
-  // A layout this container owned and no longer holds is gone with it.
-  if (ownedLayout_ && ownedLayout_.get() != layout_ && !ownedLayout_->Container()) ownedLayout_.reset();
   return Ok();
 }
 
@@ -40,8 +38,9 @@ Result<void> ContainerBase::SetLayout(std::unique_ptr<tessel::Layout> layout) {
   tessel::Layout* raw = layout.get();
   std::unique_ptr<tessel::Layout> previous = std::exchange(ownedLayout_, std::move(layout));
   Result<void> set = SetLayout(raw);
-  // The previous owned layout is released after the links have moved on.
-  if (previous && previous->Container() == this) previous->SetContainer(nullptr);
+  // The previous owned layout goes only after every link to it is gone (it
+  // may have moved to another container meanwhile).
+  if (previous && previous->Container()) previous->SetContainer(nullptr);
   return set;
 }
 

@@ -4,9 +4,12 @@
 // to the child's own object.
 //
 // Ownership. The container owns its widget list (the list refers to the
-// children without owning them) and the layout it was given as a
-// std::unique_ptr; a layout linked by pointer only (SetLayout(Layout*)) stays
-// its owner's. Threads: the user-interface thread only.
+// children without owning them) and the last layout it was given as a
+// std::unique_ptr, until it is given another one that way or is destroyed; a
+// layout linked by pointer only (SetLayout(Layout*), the layout's own
+// SetContainer) stays its owner's. Layout links are never left dangling: the
+// container unlinks its layouts when it goes. Threads: the user-interface
+// thread only.
 #pragma once
 
 #include <memory>

@@ -3,8 +3,12 @@
 #include <atomic>
 
 #include "sysbind/comctl32.h"
+#include "tessel/brush.h"
 #include "tessel/clipboard.h"
 #include "tessel/composite.h"
+#include "tessel/font.h"
+#include "tessel/numberlocale.h"
+#include "tessel/pen.h"
 #include "tessel/registeredmessages.h"
 #include "tessel/windowclass.h"
 #include "tessel/windowgroup.h"
@@ -43,6 +47,14 @@ void registerTabPageClass() { MustRegisterWindowClass(L"\\o/ Tessel_TabPage_Clas
 void registerTabWidgetClass() { MustRegisterWindowClass(L"\\o/ Tessel_TabWidget_Class \\o/"); }
 void registerWebViewClass() { MustRegisterWindowClass(L"\\o/ Tessel_WebView_Class \\o/"); }
 
+// The shared drawing resources, made now so later failures cannot surprise a paint.
+void makeSharedBrushes() {
+  (void)sharedNullBrush();
+  (void)sharedButtonFaceBrush();
+}
+void makeSharedPens() { (void)sharedNullPen(); }
+void makeDefaultFont() { (void)DefaultFont(); }
+
 // The forms' step: the registered messages, and the active form's part in event publishing.
 void initForms() {
   registerToolkitMessages();
@@ -55,7 +67,7 @@ void initForms() {
 // only made those (canvas, combobox, commondialogs, container, textedit, the
 // web view's embedding objects, window) keep their place but run nothing.
 const ToolkitInitializer steps[] = {
-    {"brush", nullptr},  // the shared null and button-face brushes: the drawing module
+    {"brush", makeSharedBrushes},
     {"canvas", nullptr},
     {"clipboard", initClipboard},
     {"combobox", nullptr},
@@ -64,13 +76,13 @@ const ToolkitInitializer steps[] = {
     {"container", nullptr},
     {"customwidget", registerCustomWidgetClass},
     {"dialog", registerDialogClass},
-    {"font", nullptr},  // the default font: the drawing module
+    {"font", makeDefaultFont},
     {"form", initForms},
     {"groupbox", registerGroupBoxClass},
-    {"iconcache", nullptr},  // the icon cache: the drawing module
+    {"iconcache", nullptr},  // the icon cache comes with the image module
     {"mainwindow", registerMainWindowClass},
     {"numberedit", registerNumberEditClass},
-    {"pen", nullptr},  // the shared null pen: the drawing module
+    {"pen", makeSharedPens},
     {"scrollview", registerScrollViewClass},
     {"spacer", registerSpacerClass},
     {"splitter", registerSplitterClass},
@@ -80,7 +92,7 @@ const ToolkitInitializer steps[] = {
     {"tabpage", registerTabPageClass},
     {"tabwidget", registerTabWidgetClass},
     {"textedit", nullptr},
-    {"util", nullptr},  // the locale's separators: the drawing module
+    {"util", loadUserNumberSeparators},
     {"webview", registerWebViewClass},
     {"webview embedding objects", nullptr},
     {"window", nullptr},

@@ -61,17 +61,21 @@ Result<void> WidgetBase::SetParent(Container* container) {
       if (ContainerBase* cb = container->AsContainerBase())
         (void)sysbind::SetWindowLongPtr(hwnd, GWLP_ID, cb->takeNextChildID());
     } else {
-      // Detached: a hidden pop-up window.
+      // Detached: a hidden pop-up window. The style read above still has
+      // WS_VISIBLE; writing it back would make the hidden window visible again.
       SetVisible(false);
       if (!sysbind::SetParent(hwnd, nullptr)) return lastError("SetParent");
       sysbind::SetLastError(0);
-      if (sysbind::SetWindowLong(hwnd, GWL_STYLE, (style & ~static_cast<LONG>(WS_CHILD)) | WS_POPUP) == 0)
+      if (sysbind::SetWindowLong(hwnd, GWL_STYLE, (style & ~static_cast<LONG>(WS_CHILD | WS_VISIBLE)) | WS_POPUP) == 0)
         return lastError("SetWindowLong");
     }
-    // Bounds relative to the previous parent, kept at the same offset in the new one.
+    // Bounds relative to the previous parent, kept at the same offset in the
+    // new one. Never activated: a detached widget must not take the
+    // activation from its form.
     const Rectangle b = BoundsPixels();
     if (!sysbind::SetWindowPos(hwnd, HWND_BOTTOM, static_cast<int>(b.X), static_cast<int>(b.Y),
-                               static_cast<int>(b.Width), static_cast<int>(b.Height), SWP_FRAMECHANGED))
+                               static_cast<int>(b.Width), static_cast<int>(b.Height),
+                               SWP_FRAMECHANGED | SWP_NOACTIVATE))
       return lastError("SetWindowPos");
   }
 

@@ -5,6 +5,7 @@
 #include "sysbind/user32.h"
 #include "tessel/application.h"
 #include "tessel/container.h"
+#include "tessel/font.h"
 #include "tessel/form.h"
 #include "tessel/lasterror.h"
 #include "tessel/toolkitinit.h"
@@ -32,6 +33,7 @@ Result<void> initWindowWithCfg(const WindowCfg& cfg) {
   WindowBase& wb = *cfg.Window->AsWindowBase();
   wb.enabled_ = true;
   wb.visible_ = (cfg.Style & WS_VISIBLE) != 0;
+  wb.calcTextSizeInfo2TextSize_ = TextSizeCache();
   wb.properties_ = PropertyTable();
   wb.registeredProperties_.clear();
 
@@ -76,6 +78,8 @@ Result<void> initWindowWithCfg(const WindowCfg& cfg) {
     if (previous == 0) return disposeAndFail(wb, lastError("SetWindowLongPtr"));
     wb.origWndProcPtr_ = reinterpret_cast<WNDPROC>(previous);
   }
+
+  SetWindowFont(hwnd, DefaultFont());
 
   // The form's or the widget's own set-up.
   if (auto* form = dynamic_cast<Form*>(cfg.Window))

@@ -159,6 +159,12 @@ class EditField {
   ~EditField() = default;
 };
 
+// A combo box: its inner edit keeps the system's colours.
+class ComboBoxish {
+ protected:
+  ~ComboBoxish() = default;
+};
+
 // A window that shows a menu bar (the main window); shortcuts fire only for
 // actions found in that menu.
 class Menuer {

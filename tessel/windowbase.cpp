@@ -224,6 +224,7 @@ void WindowBase::synchronizeLayout(formLayoutResult result) {
 void WindowBase::Dispose() {
   // Steps that run on every call: each tolerates a second run.
   for (const std::unique_ptr<Disposable>& disposable : disposables_) disposable->Dispose();
+  if (background_) background_->detachWindow(*this);
 
   // Once per binding: the native window and the group reference.
   const HWND hwnd = Handle();

@@ -24,17 +24,24 @@
 
 #include "tessel/dropfiles.h"
 #include "tessel/actionlist.h"
+#include "tessel/brush.h"
 #include "tessel/event.h"
 #include "tessel/geometry.h"
 #include "tessel/property.h"
 #include "tessel/result.h"
 #include "tessel/settings.h"
+#include "tessel/textsizecache.h"
 #include "tessel/window.h"
 
 namespace tessel {
 
 class WindowGroup;
 struct formLayoutResult;
+
+// Sends WM_SETFONT with font's handle for the window's DPI.
+void SetWindowFont(HWND hwnd, Font& font);
+// Sends WM_SETFONT (redrawing); a registered widget then requests a layout.
+void setWindowFont(HWND hwnd, HFONT handle);
 
 // A window whose state is saved and restored with its form.
 class Persistable {
@@ -48,7 +55,7 @@ class Persistable {
   ~Persistable() = default;
 };
 
-class WindowBase : public virtual Window {
+class WindowBase : public virtual Window, public BrushUser {
  public:
   WindowBase() = default;
   ~WindowBase() override;
@@ -89,7 +96,7 @@ class WindowBase : public virtual Window {
   // Climbs to the form to lay out and starts or schedules its layout (layoutrequest.cpp).
   void RequestLayout() override;
 
-  Brush* Background() const override { return background_; }
+  Brush* Background() const override { return background_.get(); }
   tessel::Font* Font() const override;
   void SetCursor(Cursor* cursor) override { cursor_ = cursor; }
   PopupMenu* ContextMenu() const override { return contextMenu_.get(); }
@@ -162,6 +169,21 @@ class WindowBase : public virtual Window {
   // Something to dispose of with the window, in the order added.
   void AddDisposable(std::unique_ptr<Disposable> disposable) { disposables_.push_back(std::move(disposable)); }
 
+  // ---- Fonts and text measurement ----
+  // The size of text in the window's font at its DPI, cached per window: width
+  // 0 measures unwrapped (the cache keys it by the window's width), a
+  // positive width wraps words.
+  tessel::Size calculateTextSizeImplForWidth(std::string_view text, std::int64_t width);
+  // The size of the window's own text.
+  tessel::Size calculateTextSizeForWidth(std::int64_t width);
+  tessel::Size calculateTextSize() { return calculateTextSizeForWidth(0); }
+  // The dialog base units of the window's font at its DPI.
+  tessel::Size dialogBaseUnits() const;
+  // A size in dialog units in pixels.
+  tessel::Size dialogBaseUnitsToPixels(tessel::Size dialogUnits) const;
+  // The per-window measurement cache.
+  const TextSizeCache& textSizeCache() const noexcept { return calcTextSizeInfo2TextSize_; }
+
   // ---- Properties ----
   // Registers a named property of the window; faults "property must not be
   // nil" and "property already registered".
@@ -175,8 +197,8 @@ class WindowBase : public virtual Window {
   ActionList& ShortcutActions();
 
   // ---- Background ----
-  // Makes brush the background (shared, not owned) and repaints.
-  void SetBackground(Brush* brush);
+  // Makes brush the background (null: none) and repaints.
+  void SetBackground(std::shared_ptr<Brush> brush);
   // Whether the background is the shared transparent brush.
   bool hasNullBackground() const noexcept;
   // The brush that shows behind the window: its own background, or for a
@@ -276,9 +298,10 @@ class WindowBase : public virtual Window {
   EventPublisher visibleChangedPublisher_;
   EventPublisher focusedChangedPublisher_;
 
+  TextSizeCache calcTextSizeInfo2TextSize_;
   tessel::Size maxSize96dpi_;
   tessel::Size minSize96dpi_;
-  Brush* background_ = nullptr;
+  std::shared_ptr<Brush> background_;
   Cursor* cursor_ = nullptr;
   bool suspended_ = false;
   bool visible_ = false;

@@ -143,9 +143,14 @@ LRESULT WindowBase::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 void WindowBase::handleDestroy(HWND hwnd) {
   if (windowRegistry::Find(hwnd) != this) return;
-  if (origWndProcPtr_) (void)sysbind::SetWindowLongPtr(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(origWndProcPtr_));
   windowRegistry::Remove(hwnd);
   Dispose();
+  // Give a sub-classed control its own procedure back, unless somebody
+  // sub-classed it after us (the tool tip does, until the widget leaves it
+  // in Dispose): replacing their procedure would cut their chain.
+  if (origWndProcPtr_ &&
+      sysbind::GetWindowLongPtr(hwnd, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&defaultWndProc))
+    (void)sysbind::SetWindowLongPtr(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(origWndProcPtr_));
   hWnd_.store(nullptr, std::memory_order_release);
 }
 
