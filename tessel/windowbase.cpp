@@ -210,11 +210,14 @@ Point WindowBase::ContextMenuLocation() const {
 // ---- Cross-thread ----
 
 void WindowBase::Synchronize(std::function<void()> f) {
+  // A window never bound has no thread to run anything on.
+  if (!group_) return;
   group_->Synchronize(std::move(f));
   (void)sysbind::PostMessage(Handle(), syncMessage(), 0, 0);
 }
 
 void WindowBase::synchronizeLayout(formLayoutResult result) {
+  if (!group_) return;
   group_->synchronizeLayout(std::move(result));
   (void)sysbind::PostMessage(Handle(), syncMessage(), 0, 0);
 }
