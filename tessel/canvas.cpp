@@ -1,6 +1,9 @@
 #include "tessel/canvas.h"
 
+#include <cstdio>
+
 #include "sysbind/gdi32.h"
+#include "tessel/bitmap.h"
 #include "tessel/devicedpi.h"
 #include "tessel/textmeasure.h"
 
@@ -27,6 +30,25 @@ Result<Canvas> newCanvasFromHDC(::HDC hdc) {
   return canvas;
 }
 
+Result<Canvas> NewCanvasFromImage(Image& image) {
+  auto* bitmap = dynamic_cast<Bitmap*>(&image);
+  if (!bitmap) return newError("unsupported image type");
+  ::HDC dc = sysbind::CreateCompatibleDC(nullptr);
+  if (!dc) return newError("CreateCompatibleDC failed");
+  HGDIOBJ stock = sysbind::SelectObject(dc, bitmap->handle());
+  if (!stock) {
+    sysbind::DeleteDC(dc);
+    return newError("SelectObject failed");
+  }
+  Canvas canvas;
+  canvas.hdc_ = dc;
+  canvas.hBmpStock_ = stock;
+  canvas.bitmap_ = bitmap;
+  canvas.dpi_ = bitmap->dpi();
+  if (auto ready = canvas.init(); !ready) return ready.error();
+  return canvas;
+}
+
 Result<void> Canvas::init() {
   if (dpi_ == 0) dpi_ = dpiForHDC(hdc_);
   if (sysbind::SetBkMode(hdc_, TRANSPARENT) == 0) return newError("SetBkMode failed");
@@ -39,7 +61,17 @@ Result<void> Canvas::init() {
 
 void Canvas::Dispose() noexcept {
   // A borrowed context stays with its owner.
+  if (!doNotDispose_ && hdc_ && bitmap_) {
+    sysbind::SelectObject(hdc_, hBmpStock_);
+    sysbind::DeleteDC(hdc_);
+    // Disposal cannot fail, so the failure is only logged, whatever the error-logging switch says.
+    if (auto processed = bitmap_->postProcess(); !processed)
+      std::fprintf(stderr, "*Canvas.Dispose - failed to post-process bitmap: %s\n",
+                   processed.error().Text().c_str());
+  }
   hdc_ = nullptr;
+  hBmpStock_ = nullptr;
+  bitmap_ = nullptr;
 }
 
 Rectangle Canvas::BoundsPixels() const {
@@ -60,6 +92,11 @@ Result<void> Canvas::FillRectanglePixels(Brush& brush, Rectangle bounds) {
   // With the null pen the system leaves out the right and bottom edge; one
   // more pixel each way covers the whole rectangle.
   return rectanglePixels(brush, *sharedNullPen(), bounds, 1);
+}
+
+Result<void> Canvas::DrawImageStretchedPixels(Image* image, Rectangle bounds) {
+  if (!image) return newError("image cannot be nil");
+  return image->drawStretched(hdc_, bounds);
 }
 
 Result<Rectangle> Canvas::measureTextForDPI(std::string_view text, Font& font, int dpi, Rectangle bounds,

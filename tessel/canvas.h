@@ -57,6 +57,8 @@ class Canvas {
   Result<void> rectanglePixels(Brush& brush, Pen& pen, Rectangle bounds, int sizeCorrection);
   // Fills exactly the pixels of bounds with brush, no border.
   Result<void> FillRectanglePixels(Brush& brush, Rectangle bounds);
+  // Draws image stretched into bounds; fails with "image cannot be nil" for none.
+  Result<void> DrawImageStretchedPixels(Image* image, Rectangle bounds);
 
   // Measures text with word breaks inside bounds with font at dpi (see
   // measureWrappedText in textmeasure.h).
@@ -64,6 +66,7 @@ class Canvas {
 
  private:
   friend Result<Canvas> newCanvasFromHDC(::HDC hdc);
+  friend Result<Canvas> NewCanvasFromImage(Image& image);
   Canvas() = default;
   // Takes the DPI from the context when unknown and prepares the context for drawing.
   Result<void> init();
@@ -78,6 +81,11 @@ class Canvas {
 // A canvas on a context that stays its owner's: disposing of the canvas
 // neither releases nor deletes it. Fails with "invalid hdc" for a null context.
 Result<Canvas> newCanvasFromHDC(::HDC hdc);
+
+// A canvas that draws into a bitmap at the bitmap's DPI, on a memory context
+// of its own; the bitmap must outlive the canvas. Other images fail with
+// "unsupported image type".
+Result<Canvas> NewCanvasFromImage(Image& image);
 
 template <typename F>
 Result<void> Canvas::withGdiObj(HGDIOBJ object, F&& f) {

@@ -5,10 +5,10 @@
 
 namespace tessel {
 
-Result<SystemCursor> NewSystemCursor(LPCWSTR id) {
-  HCURSOR cursor = sysbind::LoadCursor(nullptr, id);
-  if (!cursor) return lastError("LoadCursor");
-  return SystemCursor(cursor);
+Result<std::shared_ptr<Cursor>> NewStockCursor(LPCWSTR id) {
+  HCURSOR handle = sysbind::LoadCursor(nullptr, id);
+  if (!handle) return lastError("LoadCursor");
+  return std::shared_ptr<Cursor>(std::make_shared<stockCursor>(handle));
 }
 
 }  // namespace tessel

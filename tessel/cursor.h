@@ -1,6 +1,10 @@
-// Mouse cursors. A window shows its cursor on WM_SETCURSOR; the window does
-// not own it (system cursors are shared and never destroyed).
+// Cursors: what a window shows under the mouse (the window base keeps one and
+// sets it on WM_SETCURSOR). Stock cursors belong to the system.
+//
+// Threads: the user-interface thread only.
 #pragma once
+
+#include <memory>
 
 #include "sysbind/win32.h"
 #include "tessel/result.h"
@@ -10,21 +14,24 @@ namespace tessel {
 class Cursor {
  public:
   virtual ~Cursor() = default;
+  // Releases the native cursor, if the cursor owns one.
+  virtual void Dispose() = 0;
   virtual HCURSOR handle() const = 0;
 };
 
-// One of the system's shared cursors (IDC_ARROW, IDC_IBEAM, IDC_WAIT, ...).
-class SystemCursor final : public Cursor {
+// One of the system's cursors; disposing of it releases nothing.
+class stockCursor final : public Cursor {
  public:
+  explicit stockCursor(HCURSOR handle) : hCursor_(handle) {}
+  void Dispose() override {}
   HCURSOR handle() const override { return hCursor_; }
 
  private:
-  friend Result<SystemCursor> NewSystemCursor(LPCWSTR id);
-  explicit SystemCursor(HCURSOR hCursor) : hCursor_(hCursor) {}
   HCURSOR hCursor_;
 };
 
-// The system cursor with that identifier; error "LoadCursor" when it is unknown.
-Result<SystemCursor> NewSystemCursor(LPCWSTR id);
+// The system cursor with that identifier (IDC_ARROW, IDC_WAIT, ...); fails
+// as lastError("LoadCursor") when the system has none.
+Result<std::shared_ptr<Cursor>> NewStockCursor(LPCWSTR id);
 
 }  // namespace tessel

@@ -22,8 +22,7 @@ inline Size scaleSize(Size size, double factor) noexcept {
 
 // scaleInt of all four members.
 inline Margins scaleMargins(const Margins& m, double factor) noexcept {
-  return {scaleInt(m.HNear, factor), scaleInt(m.VNear, factor), scaleInt(m.HFar, factor),
-          scaleInt(m.VFar, factor)};
+  return {scaleInt(m.HNear, factor), scaleInt(m.VNear, factor), scaleInt(m.HFar, factor), scaleInt(m.VFar, factor)};
 }
 
 // The factor from 96-dpi units to pixels at dpi.
@@ -32,13 +31,9 @@ inline double factorFrom96DPI(int dpi) noexcept { return static_cast<double>(dpi
 inline double factorTo96DPI(int dpi) noexcept { return 96.0 / static_cast<double>(dpi); }
 
 // 96-dpi units to pixels at dpi.
-inline std::int64_t IntFrom96DPI(std::int64_t value, int dpi) noexcept {
-  return scaleInt(value, factorFrom96DPI(dpi));
-}
+inline std::int64_t IntFrom96DPI(std::int64_t value, int dpi) noexcept { return scaleInt(value, factorFrom96DPI(dpi)); }
 // Pixels at dpi to 96-dpi units.
-inline std::int64_t IntTo96DPI(std::int64_t value, int dpi) noexcept {
-  return scaleInt(value, factorTo96DPI(dpi));
-}
+inline std::int64_t IntTo96DPI(std::int64_t value, int dpi) noexcept { return scaleInt(value, factorTo96DPI(dpi)); }
 // A 96-dpi size to pixels at dpi.
 inline Size SizeFrom96DPI(Size size, int dpi) noexcept { return scaleSize(size, factorFrom96DPI(dpi)); }
 // A size in pixels at dpi to 96-dpi units.

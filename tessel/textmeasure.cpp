@@ -6,6 +6,7 @@
 #include "sysbind/gdi32.h"
 #include "sysbind/text.h"
 #include "sysbind/user32.h"
+#include "tessel/canvas.h"
 #include "tessel/dialogunits.h"
 #include "tessel/font.h"
 #include "tessel/textlines.h"
@@ -60,7 +61,9 @@ Size calculateTextSize(std::string_view text, Font& font, int dpi, std::int64_t 
     auto size = measureUnwrapped(dc.Get(), text);
     return size ? *size : Size{};
   }
-  auto bounds = measureWrappedText(dc.Get(), text, font, dpi, Rectangle{0, 0, width, 9999999}, 0);
+  auto canvas = newCanvasFromHDC(dc.Get());  // borrows the context: released by dc
+  if (!canvas) return {};
+  auto bounds = canvas->measureTextForDPI(text, font, dpi, Rectangle{0, 0, width, 9999999}, 0);
   return bounds ? bounds->Size() : Size{};
 }
 

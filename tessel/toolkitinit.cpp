@@ -7,6 +7,7 @@
 #include "tessel/clipboard.h"
 #include "tessel/composite.h"
 #include "tessel/font.h"
+#include "tessel/iconcache.h"
 #include "tessel/numberlocale.h"
 #include "tessel/pen.h"
 #include "tessel/registeredmessages.h"
@@ -54,6 +55,7 @@ void makeSharedBrushes() {
 }
 void makeSharedPens() { (void)sharedNullPen(); }
 void makeDefaultFont() { (void)DefaultFont(); }
+void makeIconCache() { (void)sharedIconCache(); }
 
 // The forms' step: the registered messages, and the active form's part in event publishing.
 void initForms() {
@@ -79,7 +81,7 @@ const ToolkitInitializer steps[] = {
     {"font", makeDefaultFont},
     {"form", initForms},
     {"groupbox", registerGroupBoxClass},
-    {"iconcache", nullptr},  // the icon cache comes with the image module
+    {"iconcache", makeIconCache},
     {"mainwindow", registerMainWindowClass},
     {"numberedit", registerNumberEditClass},
     {"pen", makeSharedPens},

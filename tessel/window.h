@@ -77,7 +77,8 @@ class Window {
   // Appearance.
   virtual Brush* Background() const = 0;
   virtual tessel::Font* Font() const = 0;
-  virtual void SetCursor(Cursor* cursor) = 0;
+  // The cursor shown over the window from the next WM_SETCURSOR on; null: the class cursor.
+  virtual void SetCursor(std::shared_ptr<Cursor> cursor) = 0;
   virtual PopupMenu* ContextMenu() const = 0;
   virtual Point ContextMenuLocation() const = 0;
 

@@ -6,9 +6,10 @@
 // binding (initWindowWithCfg) until Dispose; while bound it is in the window
 // registry and holds one reference on its thread's window group. Dispose may
 // run twice (directly, then again from WM_DESTROY) and does its one-time
-// steps once. The font, background brush and cursor are shared objects the
-// window uses but does not own; the context menu and the disposables are
-// owned and disposed of with the window.
+// steps once. The font is a shared object of the process-wide registry that
+// the window only refers to; the background brush and the cursor are shared
+// (std::shared_ptr) with whoever else uses them; the context menu and the
+// disposables are owned and disposed of with the window.
 //
 // Threads. Everything runs on the window's thread, except Handle(),
 // Synchronize() and synchronizeLayout(), which any thread may call.
@@ -98,7 +99,7 @@ class WindowBase : public virtual Window, public BrushUser {
 
   Brush* Background() const override { return background_.get(); }
   tessel::Font* Font() const override;
-  void SetCursor(Cursor* cursor) override { cursor_ = cursor; }
+  void SetCursor(std::shared_ptr<Cursor> cursor) override { cursor_ = std::move(cursor); }
   PopupMenu* ContextMenu() const override { return contextMenu_.get(); }
   // The centre of the window rectangle in screen coordinates.
   Point ContextMenuLocation() const override;
@@ -163,7 +164,7 @@ class WindowBase : public virtual Window, public BrushUser {
   // Gives the window a font of its own (shared, not owned; null: the parent's
   // or the default font) and applies it to the window and its descendants.
   void SetFont(tessel::Font* font);
-  Cursor* cursor() const noexcept { return cursor_; }
+  Cursor* cursor() const noexcept { return cursor_.get(); }
   // Takes ownership of the window's context menu (none: no menu).
   void SetContextMenu(std::unique_ptr<PopupMenu> menu) { contextMenu_ = std::move(menu); }
   // Something to dispose of with the window, in the order added.
@@ -302,7 +303,7 @@ class WindowBase : public virtual Window, public BrushUser {
   tessel::Size maxSize96dpi_;
   tessel::Size minSize96dpi_;
   std::shared_ptr<Brush> background_;
-  Cursor* cursor_ = nullptr;
+  std::shared_ptr<Cursor> cursor_;
   bool suspended_ = false;
   bool visible_ = false;
   bool enabled_ = true;

@@ -291,13 +291,13 @@ TEST(WindowProc, MovingAndSizingPublishBoundsAndSizeChangesAndUpdateTheGeometry)
 
 TEST(WindowProc, TheCursorIsShownWhenOneIsSet) {
   auto window = makeTopWindow();
-  auto cursor = tessel::NewSystemCursor(IDC_CROSS);
+  auto cursor = tessel::NewStockCursor(IDC_CROSS);
   ASSERT_TRUE(cursor);
-  window->SetCursor(&*cursor);
+  window->SetCursor(*cursor);
   EXPECT_EQ(SendMessageW(window->Handle(), WM_SETCURSOR, reinterpret_cast<WPARAM>(window->Handle()),
                          MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)),
             0);
-  EXPECT_EQ(GetCursor(), cursor->handle());
+  EXPECT_EQ(GetCursor(), (*cursor)->handle());
 }
 
 // A drop handle as the shell makes it: DROPFILES followed by the wide paths, each

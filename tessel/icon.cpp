@@ -1,0 +1,142 @@
+#include "tessel/icon.h"
+
+#include <filesystem>
+
+#include "sysbind/comctl32.h"
+#include "sysbind/gdi32.h"
+#include "sysbind/kernel32.h"
+#include "sysbind/shell32.h"
+#include "sysbind/text.h"
+#include "sysbind/user32.h"
+#include "tessel/bitmap.h"
+#include "tessel/devicedpi.h"
+#include "tessel/dpi.h"
+#include "tessel/lasterror.h"
+
+namespace tessel {
+
+// An icon of that source whose 96-dpi handle exists already; a size with a 0
+// member means the small-icon size.
+Result<std::shared_ptr<Icon>> newIcon(std::string filePath, int index, bool hasIndex, ResourceName res, Size size) {
+  auto icon = std::shared_ptr<Icon>(new Icon());
+  icon->filePath_ = std::move(filePath);
+  icon->index_ = index;
+  icon->hasIndex_ = hasIndex;
+  icon->res_ = std::move(res);
+  icon->size96dpi_ = size.Width == 0 || size.Height == 0 ? defaultIconSize() : size;
+  if (auto handle = icon->handleForDPIWithError(96); !handle) return handle.error();
+  return icon;
+}
+
+Size defaultIconSize() {
+  return {sysbind::GetSystemMetricsForDpi(SM_CXSMICON, 96), sysbind::GetSystemMetricsForDpi(SM_CYSMICON, 96)};
+}
+
+Result<std::shared_ptr<Icon>> NewIconFromResourceId(std::uint16_t id) {
+  return newIcon({}, 0, false, ResourceName::FromId(id), {});
+}
+
+Result<std::shared_ptr<Icon>> NewIconFromResourceWithSize(const std::string& name, Size size) {
+  return newIcon({}, 0, false, ResourceName::FromName(name), size);
+}
+
+Result<std::shared_ptr<Icon>> NewIconFromFileWithSize(const std::string& path, Size size) {
+  return newIcon(path, 0, false, {}, size);
+}
+
+Result<std::shared_ptr<Icon>> NewIconExtractedFromFileWithSize(const std::string& path, int index, int size) {
+  return newIcon(path, index, true, {}, {size, size});
+}
+
+Result<HICON> Icon::handleForDPIWithError(int dpi) {
+  if (auto found = dpi2hIcon_.find(dpi); found != dpi2hIcon_.end()) return found->second;
+
+  // The source: a file by its absolute path, or a resource of the program.
+  std::wstring path;
+  HMODULE module = nullptr;
+  if (!filePath_.empty()) {
+    std::error_code failure;
+    auto absolute = std::filesystem::absolute(std::filesystem::path(sysbind::ToUtf16(filePath_)), failure);
+    if (failure) return newError("cannot make an absolute path of '" + filePath_ + "': " + failure.message());
+    path = absolute.wstring();
+  } else if (res_.Empty()) {
+    return newError("the icon has no source to load it for " + std::to_string(dpi) + " dpi from");
+  } else {
+    module = sysbind::GetModuleHandle(nullptr);
+    if (!module) return lastError("GetModuleHandle");
+  }
+  LPCWSTR name = filePath_.empty() ? res_.Get() : path.c_str();
+
+  tessel::Size pixels = SizeFrom96DPI(size96dpi_.Width == 0 || size96dpi_.Height == 0 ? defaultIconSize() : size96dpi_, dpi);
+  HICON handle = nullptr;
+  if (hasIndex_) {
+    // The small icon's size goes in the high 16 bits.
+    UINT sizes = static_cast<UINT>(pixels.Width & 0xFFFF) << 16;
+    sysbind::SHDefExtractIcon(name, index_, 0, nullptr, &handle, sizes);
+    if (!handle) return newError("SHDefExtractIcon");
+  } else {
+    sysbind::LoadIconWithScaleDown(module, name, static_cast<int>(pixels.Width), static_cast<int>(pixels.Height),
+                                   &handle);
+    if (!handle) return lastError("LoadIconWithScaleDown");
+  }
+  dpi2hIcon_.emplace(dpi, handle);
+  return handle;
+}
+
+void Icon::Dispose() {
+  for (auto& [dpi, handle] : dpi2hIcon_) sysbind::DestroyIcon(handle);
+  dpi2hIcon_.clear();
+}
+
+Result<void> Icon::draw(HDC hdc, Point point) {
+  tessel::Size size = SizeFrom96DPI(size96dpi_, dpiForHDC(hdc));
+  return drawStretched(hdc, {point.X, point.Y, size.Width, size.Height});
+}
+
+Result<void> Icon::drawStretched(HDC hdc, Rectangle bounds) {
+  int wanted = size96dpi_.Width > 0 ? static_cast<int>(bounds.Width * 96 / size96dpi_.Width) : 96;
+  auto made = handleForDPIWithError(wanted);
+  HICON handle = made ? *made : nullptr;
+  if (!handle) {
+    // Fall back to the smallest stored DPI above the wanted one, else the largest.
+    for (auto& [dpi, stored] : dpi2hIcon_) {
+      handle = stored;
+      if (dpi > wanted) break;
+    }
+    if (!handle) return made.error();
+  }
+  if (!sysbind::DrawIconEx(hdc, static_cast<int>(bounds.X), static_cast<int>(bounds.Y), handle,
+                           static_cast<int>(bounds.Width), static_cast<int>(bounds.Height), 0, nullptr, DI_NORMAL))
+    return lastError("DrawIconEx");
+  return Ok();
+}
+
+Result<HICON> createAlphaCursorOrIconFromBitmap(Bitmap& bitmap, Point hotspot, bool isIcon) {
+  Size size = bitmap.sizePixels();
+  HBITMAP mask = sysbind::CreateBitmap(static_cast<int>(size.Width), static_cast<int>(size.Height), 1, 1, nullptr);
+  if (!mask) return newError("CreateBitmap failed");
+  ICONINFO info{};
+  info.fIcon = isIcon ? TRUE : FALSE;
+  info.xHotspot = static_cast<DWORD>(hotspot.X);
+  info.yHotspot = static_cast<DWORD>(hotspot.Y);
+  info.hbmMask = mask;
+  info.hbmColor = bitmap.handle();
+  HICON handle = sysbind::CreateIconIndirect(&info);  // copies both bitmaps
+  sysbind::DeleteObject(mask);
+  return handle;
+}
+
+Result<std::shared_ptr<Icon>> newIconFromImageForDPI(Image& image, int dpi) {
+  tessel::Size size = image.Size();
+  auto bitmap = NewBitmapFromImageWithSize(image, SizeFrom96DPI(size, dpi));
+  if (!bitmap) return bitmap.error();
+  auto handle = createAlphaCursorOrIconFromBitmap(**bitmap, {0, 0}, true);
+  if (!handle) return handle.error();
+  if (!*handle) return lastError("CreateIconIndirect");
+  auto icon = std::shared_ptr<Icon>(new Icon());
+  icon->dpi2hIcon_.emplace(dpi, *handle);
+  icon->size96dpi_ = size;
+  return icon;
+}
+
+}  // namespace tessel

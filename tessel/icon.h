@@ -1,0 +1,68 @@
+// Icons: loaded from the program's resources, from an icon file, or
+// extracted by index from a file; one native handle per DPI, made on demand
+// at the icon's size scaled to that DPI.
+//
+// Threads: the user-interface thread only.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "sysbind/win32.h"
+#include "tessel/image.h"
+#include "tessel/resourcename.h"
+
+namespace tessel {
+
+class Icon final : public Image {
+ public:
+  ~Icon() override { Dispose(); }
+  Icon(const Icon&) = delete;
+  Icon& operator=(const Icon&) = delete;
+
+  // Destroys every native handle; the icon makes new ones on request.
+  void Dispose() override;
+  // The size in 96-dpi units.
+  tessel::Size Size() const override { return size96dpi_; }
+  Result<void> draw(HDC hdc, Point point) override;
+  // Draws with the handle for the DPI that bounds asks for, or else the
+  // nearest larger (failing that, the largest) handle made before.
+  Result<void> drawStretched(HDC hdc, Rectangle bounds) override;
+
+  // The native icon for dpi, made on the first request.
+  Result<HICON> handleForDPIWithError(int dpi);
+
+ private:
+  friend Result<std::shared_ptr<Icon>> newIcon(std::string filePath, int index, bool hasIndex, ResourceName res,
+                                               tessel::Size size);
+  friend Result<std::shared_ptr<Icon>> newIconFromImageForDPI(Image& image, int dpi);
+  Icon() = default;
+
+  std::string filePath_;  // empty for resource icons
+  int index_ = 0;         // inside filePath_, when hasIndex_
+  ResourceName res_;
+  std::map<int, HICON> dpi2hIcon_;
+  tessel::Size size96dpi_;
+  bool hasIndex_ = false;
+};
+
+// The system's small-icon size at 96 dpi.
+Size defaultIconSize();
+
+// The program's icon resource with that identifier at the small-icon size.
+Result<std::shared_ptr<Icon>> NewIconFromResourceId(std::uint16_t id);
+// The program's icon resource of that name; a size with a 0 member means the small-icon size.
+Result<std::shared_ptr<Icon>> NewIconFromResourceWithSize(const std::string& name, Size size);
+// An icon file; a size with a 0 member means the small-icon size.
+Result<std::shared_ptr<Icon>> NewIconFromFileWithSize(const std::string& path, Size size);
+// The icon with that index inside a file, size by size 96-dpi units.
+Result<std::shared_ptr<Icon>> NewIconExtractedFromFileWithSize(const std::string& path, int index, int size);
+
+// An icon (isIcon) or cursor made from a 32-bit bitmap; the caller owns it.
+// A null handle comes back when the system cannot make one.
+Result<HICON> createAlphaCursorOrIconFromBitmap(Bitmap& bitmap, Point hotspot, bool isIcon);
+// An icon of image's size with only a handle for dpi, drawn from the image.
+Result<std::shared_ptr<Icon>> newIconFromImageForDPI(Image& image, int dpi);
+
+}  // namespace tessel

@@ -1,0 +1,46 @@
+#include "tessel/iconcache.h"
+
+#include <functional>
+
+#include "tessel/dpi.h"
+#include "tessel/fontinfo.h"
+
+namespace tessel {
+
+std::size_t IconCache::imageAndDPIHash::operator()(const imageAndDPI& key) const noexcept {
+  std::size_t seed = std::hash<const Image*>{}(key.image.get());
+  hashCombine(seed, std::hash<int>{}(key.dpi));
+  return seed;
+}
+
+Result<std::shared_ptr<Bitmap>> IconCache::Bitmap(const std::shared_ptr<Image>& image, int dpi) {
+  if (!image) return newError("image cannot be nil");
+  imageAndDPI key{image, dpi};
+  if (auto found = imageAndDPI2Bitmap_.find(key); found != imageAndDPI2Bitmap_.end()) return found->second;
+  auto bitmap = NewBitmapFromImageWithSize(*image, SizeFrom96DPI(image->Size(), dpi));
+  if (!bitmap) return bitmap.error();
+  imageAndDPI2Bitmap_.emplace(std::move(key), *bitmap);
+  return bitmap;
+}
+
+Result<std::shared_ptr<Icon>> IconCache::Icon(const std::shared_ptr<Image>& image, int dpi) {
+  if (!image) return newError("image cannot be nil");
+  imageAndDPI key{image, dpi};
+  if (auto found = imageAndDPI2Icon_.find(key); found != imageAndDPI2Icon_.end()) return found->second;
+  if (auto icon = std::dynamic_pointer_cast<tessel::Icon>(image); icon && icon->handleForDPIWithError(dpi)) {
+    imageAndDPI2Icon_.emplace(std::move(key), icon);
+    return icon;
+  }
+  auto icon = newIconFromImageForDPI(*image, dpi);
+  if (!icon) return icon.error();
+  imageAndDPI2Icon_.emplace(std::move(key), *icon);
+  return icon;
+}
+
+IconCache& sharedIconCache() {
+  // Kept for the whole process; never destroyed, so no handles are released at exit.
+  static IconCache* cache = new IconCache();
+  return *cache;
+}
+
+}  // namespace tessel

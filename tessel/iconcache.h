@@ -1,0 +1,42 @@
+// The icon cache: turns any image into a bitmap or an icon for a DPI, once
+// per image and DPI. The process has one (sharedIconCache); it keeps every
+// entry, and the image of each key alive, for the whole run.
+//
+// Threads: the user-interface thread only.
+#pragma once
+
+#include <memory>
+#include <unordered_map>
+
+#include "tessel/bitmap.h"
+#include "tessel/icon.h"
+#include "tessel/image.h"
+
+namespace tessel {
+
+class IconCache {
+ public:
+  // The image drawn into a bitmap at its size for dpi.
+  Result<std::shared_ptr<tessel::Bitmap>> Bitmap(const std::shared_ptr<Image>& image, int dpi);
+  // An icon that can make a handle for dpi is its own answer; any other image
+  // is drawn into a new icon for dpi.
+  Result<std::shared_ptr<tessel::Icon>> Icon(const std::shared_ptr<Image>& image, int dpi);
+
+ private:
+  struct imageAndDPI {
+    std::shared_ptr<Image> image;  // kept alive so that its address is never reused for another
+    int dpi;
+    friend bool operator==(const imageAndDPI&, const imageAndDPI&) = default;
+  };
+  struct imageAndDPIHash {
+    std::size_t operator()(const imageAndDPI& key) const noexcept;
+  };
+
+  std::unordered_map<imageAndDPI, std::shared_ptr<tessel::Bitmap>, imageAndDPIHash> imageAndDPI2Bitmap_;
+  std::unordered_map<imageAndDPI, std::shared_ptr<tessel::Icon>, imageAndDPIHash> imageAndDPI2Icon_;
+};
+
+// The process-wide icon cache, made by the first call (the toolkit start-up calls it).
+IconCache& sharedIconCache();
+
+}  // namespace tessel
