@@ -39,7 +39,9 @@ Form* WindowBase::Form() {
     auto* containerWidget = dynamic_cast<Widget*>(container);
     container = containerWidget ? containerWidget->Parent() : nullptr;
   }
-  return nullptr;
+  // A container at the top that is no widget's parent (a form's client area
+  // before the form adopts it): the form is the root of the native window chain.
+  return form_ = widget ? ancestor(*widget) : nullptr;
 }
 
 int WindowBase::DPI() const { return static_cast<int>(sysbind::GetDpiForWindow(Handle())); }

@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "tessel/action.h"
 #include "tessel/boxlayout.h"
 #include "tessel/canvas.h"
 #include "tessel/container.h"
@@ -174,6 +177,57 @@ TEST_F(WidgetTest, MenuCommandOkPressesTheDialogsDefaultButton) {
   SendMessageW(composite->Handle(), WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
   EXPECT_EQ(button->clicks, 1) << "no cancel button";
   form->defaultButton = nullptr;
+}
+
+// A menu bar double: it shows exactly the actions it is given.
+class FakeMenu : public tessel::PopupMenu {
+ public:
+  std::vector<const tessel::Action*> shown;
+  HMENU Handle() const override { return nullptr; }
+  void updateItemsWithImageForWindow(tessel::Window&) override {}
+  bool containsAction(const tessel::Action& action) const override {
+    return std::find(shown.begin(), shown.end(), &action) != shown.end();
+  }
+  void Dispose() override {}
+};
+
+class MenuForm : public TestForm, public tessel::Menuer {
+ public:
+  FakeMenu menu;
+  tessel::PopupMenu* Menu() const override { return const_cast<FakeMenu*>(&menu); }
+};
+
+TEST(Actions, AShortcutFiresOnlyForAnActionTheFormsMenuShows) {
+  Owned<MenuForm> form(new MenuForm());
+  ASSERT_TRUE(tessel::InitWindow(form.get(), nullptr, mainWindowClass, WS_POPUP, 0));
+  auto composite = makeComposite(form.get());
+  auto widget = makeWidget(composite.get());
+  auto action = tessel::Action::New();
+  ASSERT_TRUE(action->SetShortcut({tessel::Modifiers::None, tessel::Key::F5}));
+  Counter triggered;
+  action->Triggered().Attach(triggered.handler());
+  auto pressF5 = [&] { SendMessageW(widget->Handle(), WM_KEYDOWN, VK_F5, 1); };
+
+  pressF5();
+  EXPECT_EQ(triggered.count, 0) << "not in the form's menu";
+  form->menu.shown.push_back(action.get());
+  pressF5();
+  EXPECT_EQ(triggered.count, 1);
+  SendMessageW(widget->Handle(), WM_KEYDOWN, VK_F5, 1 | (1 << 30));
+  EXPECT_EQ(triggered.count, 1) << "an auto-repeat fires nothing";
+  ASSERT_TRUE(action->SetEnabled(false));
+  pressF5();
+  EXPECT_EQ(triggered.count, 1) << "a disabled action does not fire";
+}
+
+TEST_F(WidgetTest, AMenuCommandTriggersTheActionWithItsIdentifier) {
+  auto action = tessel::Action::New();
+  Counter triggered;
+  action->Triggered().Attach(triggered.handler());
+  EXPECT_EQ(SendMessageW(composite->Handle(), WM_COMMAND, MAKEWPARAM(action->Id(), 0), 0), 0);
+  EXPECT_EQ(triggered.count, 1);
+  SendMessageW(composite->Handle(), WM_COMMAND, MAKEWPARAM(action->Id(), 1), 0);
+  EXPECT_EQ(triggered.count, 1) << "accelerators are not menu commands";
 }
 
 // ---- Focus ----
