@@ -11,6 +11,7 @@ packages=(
   libz-mingw-w64-dev zlib1g-dev nlohmann-json3-dev googletest libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
   python3 openssl ca-certificates
+  locales time
 )
 
 missing=()
@@ -24,5 +25,14 @@ if ((${#missing[@]})); then
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+# Wine takes its Unix character set from the locale: without ko_KR.UTF-8
+# generated, Korean command-line arguments reach Windows programs garbled.
+if ! locale -a 2>/dev/null | grep -qix 'ko_KR.utf8'; then
+  echo "setup: generating the ko_KR.UTF-8 locale"
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo sed -i 's/^# *ko_KR.UTF-8 UTF-8/ko_KR.UTF-8 UTF-8/' /etc/locale.gen
+  $sudo locale-gen >/dev/null
 fi
 echo "setup: all packages present"

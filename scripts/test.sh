@@ -25,6 +25,8 @@ run_configuration() {
 start=$SECONDS
 run_configuration native
 run_configuration native-asan
+echo "=== native-tsan: concurrent layout tests under ThreadSanitizer"
+bash scripts/tsan.sh || failed+=("native-tsan")
 run_configuration windows scripts/with-wine.sh --
 
 echo

@@ -5,6 +5,12 @@
 // so they are usable from any thread and from any static initialiser. Any
 // thread may call any wrapper: the first caller resolves under the
 // descriptor's lock, later callers read the published address without one.
+//
+// Adding a function: declare `extern Export<decltype(&::FooW)> Foo;` (or
+// BoolExport for a BOOL that is a truth value) under its topic in the
+// library's header, define it in the .cpp with the exact export name, and
+// #undef Foo in undef_macros.h when the SDK has an A/W macro for it. The
+// export_names_test checks the name against the system library.
 #pragma once
 
 #include <atomic>

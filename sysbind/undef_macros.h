@@ -54,3 +54,5 @@
 #undef SetMenuItemInfo
 #undef SetWindowLong
 #undef SetWindowLongPtr
+#undef GetModuleFileName
+#undef FindResource

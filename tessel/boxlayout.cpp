@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 #include "tessel/dpi.h"
 #include "tessel/spaceritem.h"
-#include "tessel/splitterlayout.h"
 
 namespace tessel {
 
@@ -39,9 +39,12 @@ Size boxLayoutItem::MinSizeForSize(Size size) const {
   std::lock_guard lock(mutex);
   if (auto it = size2MinSize.find(size); it != size2MinSize.end()) return it->second;
 
+  const std::vector<LayoutItem*> items = itemsToLayout(children);
   const std::vector<LayoutResultItem> results =
-      boxLayoutItems(*this, itemsToLayout(children), orientation, alignment, {0, 0, size.Width, size.Height},
-                     margins96dpi, spacing96dpi, hwnd2StretchFactor);
+      boxLayoutItems(*this, items, orientation, alignment, {0, 0, size.Width, size.Height}, margins96dpi, spacing96dpi,
+                     hwnd2StretchFactor);
+  std::vector<Size> minimums(items.size());  // one per result: results come in item order
+  MinSizesEffectiveForChildren(items, minimums);
 
   const int dpi = ctx->DPI();
   const Margins margins = MarginsFrom96DPI(margins96dpi, dpi);
@@ -49,9 +52,11 @@ Size boxLayoutItem::MinSizeForSize(Size size) const {
 
   // Sum the children's minimums along the main axis, keep the largest across.
   std::int64_t main = 0, cross = 0;
-  for (const LayoutResultItem& result : results) {
-    Size m = MinSizeEffectiveForChild(*result.Item);
-    if (hasHeightForWidth(*result.Item)) m.Height = result.Item->AsHeightForWidther()->HeightForWidth(result.Bounds.Width);
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    const LayoutResultItem& result = results[i];
+    Size m = minimums[i];
+    if (hasHeightForWidth(*result.Item))
+      m.Height = result.Item->AsHeightForWidther()->HeightForWidth(result.Bounds.Width);
     main += mainExtent(m, orientation);
     cross = std::max(cross, crossExtent(m, orientation));
   }
@@ -72,8 +77,7 @@ std::vector<LayoutResultItem> boxLayoutItem::PerformLayout() {
 
 bool boxLayoutItemInfoLess(const boxLayoutItemInfo& a, const boxLayoutItemInfo& b) {
   if (a.greedy != b.greedy) return a.greedy;
-  const bool aSpacer = a.item->AsSpacer() != nullptr, bSpacer = b.item->AsSpacer() != nullptr;
-  if (aSpacer != bSpacer) return !aSpacer;
+  if (a.spacer != b.spacer) return !a.spacer;
   if (a.minSize != b.minSize) return a.minSize > b.minSize;
   return a.maxSize / a.stretch < b.maxSize / b.stretch;
 }
@@ -82,7 +86,7 @@ LayoutFlags boxLayoutFlags(Orientation, const std::vector<std::unique_ptr<Layout
   if (items.empty()) return HShrinkable | VShrinkable | HGrowable | VGrowable;
   tessel::LayoutFlags flags = 0;
   for (const std::unique_ptr<LayoutItem>& item : items) {
-    if (dynamic_cast<const splitterHandleLayoutItem*>(item.get())) continue;
+    if (item->AsSplitterHandle()) continue;
     if (!shouldLayoutItem(item.get())) continue;
     if (const spacerLayoutItem* spacer = item->AsSpacer(); spacer && spacer->greedyLocallyOnly) continue;
     flags |= item->LayoutFlags();
@@ -95,11 +99,13 @@ namespace {
 // An item's main extent when it has no maximum.
 constexpr std::int64_t unlimitedExtent = 32768;
 
-// What the distribution and the placement need of one item besides its
-// sortable record; indexed by item position.
-struct boxItemFacts {
+// One item's working record: its sortable record and what the distribution
+// and the placement need besides; indexed by item position.
+struct boxItemWork {
+  boxLayoutItemInfo info;
   std::int64_t shrink = 0;     // how far below its ideal size an only-shrinkable item may go
   std::int64_t prefCross = 0;  // ideal extent across the main axis
+  std::int64_t size = 0;       // the distribution's result along the main axis
   bool fillsCross = false;     // shrinkable or growable across the main axis
   bool heightForWidth = false;
 };
@@ -115,7 +121,20 @@ struct boxTotals {
 // The distribution class: greedy widgets, greedy spacers, everything else.
 int distributionClass(const boxLayoutItemInfo& info) {
   if (!info.greedy) return 2;
-  return info.item->AsSpacer() ? 1 : 0;
+  return info.spacer ? 1 : 0;
+}
+
+// A stable sort that spares short lists (most containers) the temporary
+// buffer std::stable_sort allocates.
+template <typename Less>
+void sortStably(std::vector<std::uint32_t>& order, Less less) {
+  constexpr std::size_t shortList = 32;
+  if (order.size() > shortList) {
+    std::stable_sort(order.begin(), order.end(), less);
+    return;
+  }
+  for (std::size_t i = 1; i < order.size(); ++i)
+    for (std::size_t j = i; j > 0 && less(order[j], order[j - 1]); --j) std::swap(order[j], order[j - 1]);
 }
 
 // round(x): to the nearest integer, halves away from zero.
@@ -137,9 +156,9 @@ std::vector<LayoutResultItem> boxLayoutItems(const ContainerLayoutItem& containe
   const Orientation across = crossOrientation(o);
   const tessel::LayoutFlags mainFlags = shrinkableAlong(o) | growableAlong(o) | greedyAlong(o);
 
-  std::vector<boxLayoutItemInfo> infos(n);
-  std::vector<boxItemFacts> facts(n);
-  std::vector<std::int64_t> sizes(n);
+  std::vector<boxItemWork> work(n);  // by item position
+  std::vector<Size> minimums(n);
+  container.MinSizesEffectiveForChildren(items, minimums);
   boxTotals totals;
 
   // Collect: each item's minimum, maximum, ideal size, stretch and shrink allowance.
@@ -147,11 +166,12 @@ std::vector<LayoutResultItem> boxLayoutItems(const ContainerLayoutItem& containe
     LayoutItem* item = items[i];
     const tessel::LayoutFlags flags = item->LayoutFlags();
     const bool growable = (flags & growableAlong(o)) != 0;
-    boxItemFacts& fact = facts[i];
+    boxItemWork& fact = work[i];
     fact.heightForWidth = hasHeightForWidth(*item);
 
     int stretch = 1;
-    if (auto it = stretchFactors.find(item->Handle()); it != stretchFactors.end() && it->second > 0) stretch = it->second;
+    if (auto it = stretchFactors.find(item->Handle()); it != stretchFactors.end() && it->second > 0)
+      stretch = it->second;
 
     const Size pref = idealSizeForLayout(*item);
     const std::int64_t prefMain = mainExtent(pref, o);
@@ -159,7 +179,7 @@ std::vector<LayoutResultItem> boxLayoutItems(const ContainerLayoutItem& containe
     if (o == Orientation::Vertical && fact.heightForWidth)
       minSize = item->AsHeightForWidther()->HeightForWidth(bounds.Width - margins.HNear - margins.HFar);
     else
-      minSize = mainExtent(container.MinSizeEffectiveForChild(*item), o);
+      minSize = mainExtent(minimums[i], o);
 
     std::int64_t maxSize;
     if (const std::int64_t geometryMax = mainExtent(item->Geometry().MaxSize, o); geometryMax > 0)
@@ -173,20 +193,24 @@ std::vector<LayoutResultItem> boxLayoutItems(const ContainerLayoutItem& containe
 
     fact.prefCross = crossExtent(pref, o);
     fact.fillsCross = (flags & (shrinkableAlong(across) | growableAlong(across))) != 0;
-    infos[i] = {item, i, prefMain, minSize, maxSize, stretch, (flags & greedyAlong(o)) != 0};
+    fact.info = {
+        item, i, prefMain, minSize, maxSize, stretch, (flags & greedyAlong(o)) != 0, item->AsSpacer() != nullptr};
 
     if ((flags & mainFlags) == shrinkableAlong(o) && prefMain - minSize > 0) {
       fact.shrink = prefMain - minSize;
       totals.shrinkTotal += fact.shrink;
     }
     totals.minRemaining += fact.shrink > 0 ? prefMain : minSize;
-    const int cls = distributionClass(infos[i]);
+    const int cls = distributionClass(fact.info);
     ++totals.classCount[cls];
     totals.stretchTotal[cls] += stretch;
   }
 
-  // Order: a stable sort, so equal records keep their item order.
-  std::stable_sort(infos.begin(), infos.end(), boxLayoutItemInfoLess);
+  // Order: the positions sorted stably by their records, so equal records keep their item order.
+  std::vector<std::uint32_t> order(n);
+  std::iota(order.begin(), order.end(), 0u);
+  sortStably(order,
+             [&work](std::uint32_t a, std::uint32_t b) { return boxLayoutItemInfoLess(work[a].info, work[b].info); });
 
   std::int64_t space1 = mainExtent(bounds.Size(), o) - mainNear(margins, o) - mainFar(margins, o);
   const std::int64_t space2 = crossExtent(bounds.Size(), o) - crossNear(margins, o) - crossFar(margins, o);
@@ -202,14 +226,16 @@ std::vector<LayoutResultItem> boxLayoutItems(const ContainerLayoutItem& containe
     std::int64_t stretchRemaining = totals.stretchTotal[cls];
     const std::size_t end = first + totals.classCount[cls];
     for (std::size_t r = first; r < end; ++r) {
-      const boxLayoutItemInfo& info = infos[r];
-      const std::int64_t shrink = facts[info.index].shrink;
+      boxItemWork& fact = work[order[r]];
+      const boxLayoutItemInfo& info = fact.info;
+      const std::int64_t shrink = fact.shrink;
       std::int64_t size = info.minSize;
       bool mayGrow = true;
       if (shrink > 0) {
         size = info.prefSize;
         if (excess0 < 0) {
-          size -= std::min(shrink, roundAway(-excess0 / static_cast<double>(totals.shrinkTotal) * static_cast<double>(shrink)));
+          size -= std::min(shrink,
+                           roundAway(-excess0 / static_cast<double>(totals.shrinkTotal) * static_cast<double>(shrink)));
           mayGrow = false;
         }
       }
@@ -221,7 +247,7 @@ std::vector<LayoutResultItem> boxLayoutItems(const ContainerLayoutItem& containe
         else if (size > info.maxSize)
           size = info.maxSize;
       }
-      sizes[info.index] = size;
+      fact.size = size;
       minRemaining -= shrink > 0 ? info.prefSize : info.minSize;
       stretchRemaining -= info.stretch;
       space1 -= size + spacing;
@@ -240,8 +266,8 @@ std::vector<LayoutResultItem> boxLayoutItems(const ContainerLayoutItem& containe
   std::int64_t p = start1;
   for (std::size_t i = 0; i < n; ++i) {
     LayoutItem* item = items[i];
-    const boxItemFacts& fact = facts[i];
-    const std::int64_t s1 = sizes[i];
+    const boxItemWork& fact = work[i];
+    const std::int64_t s1 = fact.size;
     std::int64_t s2;
     if (o == Orientation::Horizontal && fact.heightForWidth)
       s2 = item->AsHeightForWidther()->HeightForWidth(s1);

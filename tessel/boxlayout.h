@@ -43,8 +43,7 @@ std::unique_ptr<BoxLayout> NewVBoxLayout();
 // The container item of a box layout for one pass.
 class boxLayoutItem : public ContainerLayoutItemBase, public IdealSizer {
  public:
-  boxLayoutItem(std::shared_ptr<LayoutContext> ctx, tessel::Orientation orientation,
-                StretchFactors hwnd2StretchFactor);
+  boxLayoutItem(std::shared_ptr<LayoutContext> ctx, tessel::Orientation orientation, StretchFactors hwnd2StretchFactor);
 
   tessel::LayoutFlags LayoutFlags() const override;
   // Both are MinSizeForSize(ClientSize).
@@ -60,7 +59,7 @@ class boxLayoutItem : public ContainerLayoutItemBase, public IdealSizer {
   const IdealSizer* AsIdealSizer() const noexcept override { return this; }
 
  private:
-  mutable std::mutex mutex;                            // held for a whole MinSizeForSize
+  mutable std::mutex mutex;                                   // held for a whole MinSizeForSize
   mutable std::map<tessel::Size, tessel::Size> size2MinSize;  // under mutex
   const tessel::Orientation orientation;
   const StretchFactors hwnd2StretchFactor;
@@ -75,6 +74,7 @@ struct boxLayoutItemInfo {
   std::int64_t maxSize = 0;
   int stretch = 1;
   bool greedy = false;
+  bool spacer = false;  // whether item is a spacer item, asked once
 };
 
 // The distribution order: greedy first, then non-spacers, then larger

@@ -20,7 +20,9 @@ class LayoutBase;
 // containers implement it; it lives on the UI thread.
 class LayoutContainer {
  public:
+  // The container's layout, or null.
   virtual tessel::Layout* Layout() const = 0;
+  // Gives the container another layout (null for none); may refuse.
   virtual Result<void> SetLayout(tessel::Layout* layout) = 0;
   // Asks the container's form for a layout pass.
   virtual void RequestLayout() = 0;
@@ -35,14 +37,20 @@ class Layout {
  public:
   virtual ~Layout() = default;
 
+  // The container the layout arranges, or null.
   virtual LayoutContainer* Container() const = 0;
   // A fresh container item for one pass; the tree builder adds the children.
   virtual std::unique_ptr<ContainerLayoutItem> CreateLayoutItem(std::shared_ptr<LayoutContext> ctx) const = 0;
-  virtual tessel::Margins Margins() const = 0;  // 96 dpi
+  // The margins around the children, 96 dpi.
+  virtual tessel::Margins Margins() const = 0;
+  // Moves the layout to another container (null for none).
   virtual void SetContainer(LayoutContainer* container) = 0;
+  // Sets the margins (96 dpi) and asks for a layout.
   virtual Result<void> SetMargins(tessel::Margins margins) = 0;
+  // Sets the space between neighbouring children (96 dpi) and asks for a layout.
   virtual Result<void> SetSpacing(std::int64_t value) = 0;
-  virtual std::int64_t Spacing() const = 0;  // 96 dpi
+  // The space between neighbouring children, 96 dpi.
+  virtual std::int64_t Spacing() const = 0;
   // The common base record, or null for a layout that has none.
   virtual LayoutBase* asLayoutBase() = 0;
 };

@@ -21,4 +21,18 @@ void LayoutContext::storeMinSizeEffective(const LayoutItem* item, Size size) {
   layoutItem2MinSizeEffective.insert_or_assign(item, size);
 }
 
+void LayoutContext::cachedMinSizesEffective(std::span<LayoutItem* const> items,
+                                            std::span<std::optional<Size>> sizes) const {
+  std::lock_guard lock(minSizeCacheLock);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    auto it = layoutItem2MinSizeEffective.find(items[i]);
+    sizes[i] = it == layoutItem2MinSizeEffective.end() ? std::nullopt : std::optional<Size>(it->second);
+  }
+}
+
+void LayoutContext::storeMinSizesEffective(std::span<const std::pair<const LayoutItem*, Size>> sizes) {
+  std::lock_guard lock(minSizeCacheLock);
+  for (const auto& [item, size] : sizes) layoutItem2MinSizeEffective.insert_or_assign(item, size);
+}
+
 }  // namespace tessel

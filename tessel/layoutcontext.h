@@ -7,7 +7,9 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <unordered_map>
+#include <utility>
 
 #include "tessel/geometry.h"
 
@@ -28,6 +30,10 @@ class LayoutContext {
   std::optional<Size> cachedMinSizeEffective(const LayoutItem* item) const;
   // Caches item's effective minimum, replacing an older value.
   void storeMinSizeEffective(const LayoutItem* item, Size size);
+  // cachedMinSizeEffective of several items under one acquisition of the lock.
+  void cachedMinSizesEffective(std::span<LayoutItem* const> items, std::span<std::optional<Size>> sizes) const;
+  // storeMinSizeEffective of several items under one acquisition of the lock.
+  void storeMinSizesEffective(std::span<const std::pair<const LayoutItem*, Size>> sizes);
 
  private:
   const int dpi;

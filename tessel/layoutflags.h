@@ -26,9 +26,7 @@ constexpr LayoutFlags growableAlong(Orientation o) noexcept {
   return o == Orientation::Horizontal ? HGrowable : VGrowable;
 }
 // The greedy flag of the axis that runs along o.
-constexpr LayoutFlags greedyAlong(Orientation o) noexcept {
-  return o == Orientation::Horizontal ? HGreedy : VGreedy;
-}
+constexpr LayoutFlags greedyAlong(Orientation o) noexcept { return o == Orientation::Horizontal ? HGreedy : VGreedy; }
 
 // The placement of an item inside its cell; AlignDefault defers to the layout.
 enum class Alignment2D : std::uintptr_t {

@@ -19,6 +19,23 @@ Size ContainerLayoutItemBase::MinSizeEffectiveForChild(const LayoutItem& child) 
   return size;
 }
 
+void ContainerLayoutItemBase::MinSizesEffectiveForChildren(std::span<LayoutItem* const> items,
+                                                           std::span<Size> sizes) const {
+  std::vector<std::optional<Size>> cached(items.size());
+  ctx->cachedMinSizesEffective(items, cached);
+  // The misses, computed without the cache lock and stored together.
+  std::vector<std::pair<const LayoutItem*, Size>> computed;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (cached[i]) {
+      sizes[i] = *cached[i];
+    } else {
+      sizes[i] = minSizeEffective(*items[i]);
+      computed.emplace_back(items[i], sizes[i]);
+    }
+  }
+  if (!computed.empty()) ctx->storeMinSizesEffective(computed);
+}
+
 bool ContainerLayoutItemBase::HasHeightForWidth() const {
   return std::any_of(children.begin(), children.end(),
                      [](const std::unique_ptr<LayoutItem>& child) { return hasHeightForWidth(*child); });
@@ -95,9 +112,8 @@ bool anyVisibleItemInHierarchy(const LayoutItem* item) {
   const ContainerLayoutItem* container = item->AsContainer();
   if (!container) return !item->AsSpacer();
   const auto& children = container->Children();
-  return std::any_of(children.begin(), children.end(), [](const std::unique_ptr<LayoutItem>& child) {
-    return anyVisibleItemInHierarchy(child.get());
-  });
+  return std::any_of(children.begin(), children.end(),
+                     [](const std::unique_ptr<LayoutItem>& child) { return anyVisibleItemInHierarchy(child.get()); });
 }
 
 }  // namespace tessel

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "tessel/geometry.h"
@@ -25,15 +26,16 @@ class ContainerLayoutItem;
 class ContainerLayoutItemBase;
 class LayoutItemBase;
 class spacerLayoutItem;
+class splitterHandleLayoutItem;
 
 // The geometry a widget's item carries into the pass.
 struct Geometry {
   Alignment2D Alignment = Alignment2D::AlignDefault;
-  tessel::Size MinSize;    // 0 means none
-  tessel::Size MaxSize;    // a dimension below 1 means unlimited
-  tessel::Size IdealSize;  // carried along; the layouts do not read it
-  tessel::Size Size;       // the size the item had, then the size the pass gives it
-  tessel::Size ClientSize; // of a container: the area its children are placed in
+  tessel::Size MinSize;     // 0 means none
+  tessel::Size MaxSize;     // a dimension below 1 means unlimited
+  tessel::Size IdealSize;   // carried along; the layouts do not read it
+  tessel::Size Size;        // the size the item had, then the size the pass gives it
+  tessel::Size ClientSize;  // of a container: the area its children are placed in
   bool ConsumingSpaceWhenInvisible = false;
 };
 
@@ -78,22 +80,31 @@ class LayoutItem {
  public:
   virtual ~LayoutItem() = default;
 
+  // The common base record of the item.
   virtual LayoutItemBase* AsLayoutItemBase() noexcept = 0;
+  // The pass's context, shared by the whole tree.
   virtual LayoutContext* Context() const noexcept = 0;
+  // The item's own geometry record; the pass writes the new sizes into it.
   virtual tessel::Geometry& Geometry() noexcept = 0;
   virtual const tessel::Geometry& Geometry() const noexcept = 0;
+  // The item's window, or zero.
   virtual WindowHandle Handle() const noexcept = 0;
+  // What the item allows its layout to do with it.
   virtual tessel::LayoutFlags LayoutFlags() const = 0;
+  // The container item the item belongs to, or null at the root.
   virtual ContainerLayoutItem* Parent() const noexcept = 0;
+  // The widget's own visible flag at snapshot time.
   virtual bool Visible() const noexcept = 0;
 
-  // The capabilities; null when the item lacks them.
+  // The capabilities and the item kinds layouts treat specially; null when
+  // the item lacks them (cheaper than dynamic_cast on every size question).
   virtual const IdealSizer* AsIdealSizer() const noexcept { return nullptr; }
   virtual const MinSizer* AsMinSizer() const noexcept { return nullptr; }
   virtual const HeightForWidther* AsHeightForWidther() const noexcept { return nullptr; }
   virtual ContainerLayoutItem* AsContainer() noexcept { return nullptr; }
   virtual const ContainerLayoutItem* AsContainer() const noexcept { return nullptr; }
   virtual const spacerLayoutItem* AsSpacer() const noexcept { return nullptr; }
+  virtual const splitterHandleLayoutItem* AsSplitterHandle() const noexcept { return nullptr; }
 };
 
 // The base record of every item. The widget's CreateLayoutItem makes the
@@ -121,10 +132,17 @@ class LayoutItemBase : public virtual LayoutItem {
 // The interface of an item whose children a layout places.
 class ContainerLayoutItem : public virtual LayoutItem, public MinSizer, public HeightForWidther {
  public:
+  // The common container record of the item.
   virtual ContainerLayoutItemBase* AsContainerLayoutItemBase() noexcept = 0;
+  // The children, in the container's widget-list order.
   virtual const std::vector<std::unique_ptr<LayoutItem>>& Children() const noexcept = 0;
   // The only way layouts ask for a child's minimum: cached per pass.
   virtual tessel::Size MinSizeEffectiveForChild(const LayoutItem& child) const = 0;
+  // MinSizeEffectiveForChild of several children at once (sizes[i] for
+  // children[i]), taking the process-wide cache lock at most twice.
+  virtual void MinSizesEffectiveForChildren(std::span<LayoutItem* const> children,
+                                            std::span<tessel::Size> sizes) const = 0;
+  // The container's minimum when laid out at the given size.
   virtual tessel::Size MinSizeForSize(tessel::Size size) const = 0;
   // The bounds of the children this layout places, for the current ClientSize.
   virtual std::vector<LayoutResultItem> PerformLayout() = 0;
@@ -141,6 +159,8 @@ class ContainerLayoutItemBase : public LayoutItemBase, public ContainerLayoutIte
   ContainerLayoutItemBase* AsContainerLayoutItemBase() noexcept override { return this; }
   const std::vector<std::unique_ptr<LayoutItem>>& Children() const noexcept override { return children; }
   tessel::Size MinSizeEffectiveForChild(const LayoutItem& child) const override;
+  void MinSizesEffectiveForChildren(std::span<LayoutItem* const> children,
+                                    std::span<tessel::Size> sizes) const override;
   // True when any child has height-for-width.
   bool HasHeightForWidth() const override;
   bool containsHandle(WindowHandle handle) const override;

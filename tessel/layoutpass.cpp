@@ -7,6 +7,17 @@ const std::string populatingSubject = "layoutTree - populating min size cache";
 const std::string computingSubject = "layoutTree - computing layout";
 }  // namespace
 
+// A container whose minimum waits for its subtree: each share of its children
+// being visited counts 1, and so does each child container until that
+// child's own minimum is stored.
+struct LayoutPass::PopulateJoin {
+  PopulateJoin(ContainerLayoutItem& container, std::shared_ptr<PopulateJoin> parent)
+      : container(container), parent(std::move(parent)) {}
+  ContainerLayoutItem& container;
+  const std::shared_ptr<PopulateJoin> parent;  // null at the root
+  std::atomic<std::size_t> pending{1};
+};
+
 LayoutPass::LayoutPass(std::shared_ptr<ContainerLayoutItem> root, Size size, WorkerPool& pool,
                        std::shared_ptr<tessel::stopwatch> watch, LayoutPassDone done)
     : root(std::move(root)), size(size), pool(pool), watch(std::move(watch)), done(std::move(done)) {}
@@ -20,34 +31,74 @@ std::shared_ptr<LayoutPass> layoutTree(std::shared_ptr<ContainerLayoutItem> root
 
 void LayoutPass::run() {
   if (watch) watch->Start(populatingSubject);
-  const bool populated = populateMinSizeCache(*root);
-  if (watch) watch->Stop(populatingSubject);
-  if (!populated) return;
-
-  if (watch) watch->Start(computingSubject);
-  layoutSubtree(*root, size);
+  populateSubtree(*root, nullptr);
 }
 
-// Children first, so that a container's minimum finds its children's cached.
-// Returns false when the pass was cancelled meanwhile.
-bool LayoutPass::populateMinSizeCache(LayoutItem& item) {
-  if (ContainerLayoutItem* container = item.AsContainer()) {
-    if (Cancelled()) return false;
-    for (const std::unique_ptr<LayoutItem>& child : container->Children())
-      if (!populateMinSizeCache(*child)) return false;
+// ---- populating the minimum cache ----
+
+// Stores the minimums below the container, then (when its whole subtree is
+// done) the container's own.
+void LayoutPass::populateSubtree(ContainerLayoutItem& container, std::shared_ptr<PopulateJoin> parent) {
+  auto join = std::make_shared<PopulateJoin>(container, std::move(parent));
+  populateChildren(std::move(join), 0, container.Children().size());
+}
+
+// Stores the minimums of children [begin, end) of the join's container and
+// below them, handing the second half of what is left to an idle worker
+// whenever there is one.
+void LayoutPass::populateChildren(std::shared_ptr<PopulateJoin> join, std::size_t begin, std::size_t end) {
+  const std::vector<std::unique_ptr<LayoutItem>>& children = join->container.Children();
+  std::vector<std::pair<const LayoutItem*, Size>> leaves;  // stored together: one lock for all
+  for (std::size_t i = begin; i < end; ++i) {
+    if (Cancelled()) return;
+    if (end - i >= 2 && pool.HasIdleWorker()) {
+      const std::size_t middle = i + (end - i) / 2;
+      join->pending.fetch_add(1, std::memory_order_relaxed);
+      pool.Submit([self = shared_from_this(), join, middle, end] { self->populateChildren(join, middle, end); });
+      end = middle;
+    }
+    if (ContainerLayoutItem* childContainer = children[i]->AsContainer()) {
+      join->pending.fetch_add(1, std::memory_order_relaxed);
+      populateSubtree(*childContainer, join);
+    } else {
+      leaves.emplace_back(children[i].get(), minSizeEffective(*children[i]));
+    }
   }
+  root->Context()->storeMinSizesEffective(leaves);
+  populateJoined(std::move(join));
+}
+
+// Ends one count of the join; the task that ends the last stores the
+// container's minimum and goes on with the parent, and at the root starts
+// the computing phase.
+void LayoutPass::populateJoined(std::shared_ptr<PopulateJoin> join) {
+  // acq_rel: the last task must see the minimums the others stored.
+  while (join->pending.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    if (Cancelled()) return;
+    storeMinSize(join->container);
+    if (!join->parent) {
+      if (watch) watch->Stop(populatingSubject);
+      startComputing();
+      return;
+    }
+    join = join->parent;
+  }
+}
+
+void LayoutPass::storeMinSize(const LayoutItem& item) {
   root->Context()->storeMinSizeEffective(&item, minSizeEffective(item));
-  return true;
 }
 
-void LayoutPass::layoutSubtree(ContainerLayoutItem& container, Size clientSize) {
-  outstanding.fetch_add(1, std::memory_order_relaxed);
-  pool.Submit([self = shared_from_this(), &container, clientSize] {
-    self->runSubtree(container, clientSize);
-    self->subtreeFinished();
-  });
+// ---- computing the layout ----
+
+void LayoutPass::startComputing() {
+  if (watch) watch->Start(computingSubject);
+  outstanding.store(1, std::memory_order_relaxed);
+  runSubtree(*root, size);
+  subtreeFinished();
 }
 
+// Lays the container out, records its result, then lays out its children.
 void LayoutPass::runSubtree(ContainerLayoutItem& container, Size clientSize) {
   if (Cancelled()) return;
   container.Geometry().ClientSize = clientSize;
@@ -61,11 +112,26 @@ void LayoutPass::runSubtree(ContainerLayoutItem& container, Size clientSize) {
     std::lock_guard lock(resultsMutex);
     results.push_back(std::move(result));
   }
+  layOutChildren(placed.data(), placed.data() + placed.size());
+}
 
-  for (const LayoutResultItem& p : placed) {
+// Gives the placed children [begin, end) their new sizes and lays out the
+// child containers, handing the second half of what is left (as a copy) to
+// an idle worker whenever there is one.
+void LayoutPass::layOutChildren(const LayoutResultItem* begin, const LayoutResultItem* end) {
+  for (const LayoutResultItem* p = begin; p < end; ++p) {
     if (Cancelled()) return;
-    p.Item->Geometry().Size = p.Bounds.Size();
-    if (ContainerLayoutItem* child = p.Item->AsContainer()) layoutSubtree(*child, p.Bounds.Size());
+    if (end - p >= 2 && pool.HasIdleWorker()) {
+      const LayoutResultItem* middle = p + (end - p) / 2;
+      outstanding.fetch_add(1, std::memory_order_relaxed);
+      pool.Submit([self = shared_from_this(), rest = std::vector<LayoutResultItem>(middle, end)] {
+        self->layOutChildren(rest.data(), rest.data() + rest.size());
+        self->subtreeFinished();
+      });
+      end = middle;
+    }
+    p->Item->Geometry().Size = p->Bounds.Size();
+    if (ContainerLayoutItem* child = p->Item->AsContainer()) runSubtree(*child, p->Bounds.Size());
   }
 }
 

@@ -1,16 +1,22 @@
 // One layout pass over a snapshot tree (layoutTree), run on a worker pool.
 //
-// Phases: first the effective minimum of every item is computed bottom-up
-// into the context's cache (one task), then every container is laid out by a
-// task of its own, which gives each child its new size and starts the tasks
-// of the child containers, so sibling subtrees run concurrently. A
-// container's result is recorded before its children's tasks start, hence
-// always before its descendants' results. When the last task ends the pass
-// hands the results to `done`, on that task's worker.
+// Phases: first the effective minimum of every item is computed into the
+// context's cache, children before their container; then every container is
+// laid out, giving each child its new size before the child's own subtree is
+// laid out. A container's result is recorded before any of its children's
+// subtrees start, hence always before its descendants' results. When the
+// last subtree ends, the pass hands the results to `done`, on that worker.
 //
-// Cancelling is cooperative: every task checks the pass's cancel flag at
-// each container boundary (before and after laying a container out, and
-// before each child), so a superseded pass stops within one container's
+// Scheduling: a task works through a container's children itself; whenever
+// a worker is idle, it hands that worker the second half of the children it
+// has left (with their subtrees) as a new task. So sibling subtrees run
+// concurrently when there are cores for them, a pass makes few tasks however
+// many containers it has, and a single worker pays no task overhead. The
+// order guarantees above hold either way.
+//
+// Cancelling is cooperative: tasks check the pass's cancel flag at every
+// container boundary (before and after laying a container out, and before
+// each child), so a superseded pass stops within one container's
 // PerformLayout and never calls `done`.
 //
 // Ownership: the pass keeps the item tree alive until its last task ends,
@@ -44,10 +50,16 @@ class LayoutPass : public std::enable_shared_from_this<LayoutPass> {
  private:
   friend std::shared_ptr<LayoutPass> layoutTree(std::shared_ptr<ContainerLayoutItem>, Size, WorkerPool&,
                                                 std::shared_ptr<tessel::stopwatch>, LayoutPassDone);
+  struct PopulateJoin;
+
   void run();
-  bool populateMinSizeCache(LayoutItem& item);
-  void layoutSubtree(ContainerLayoutItem& container, Size size);
+  void populateSubtree(ContainerLayoutItem& container, std::shared_ptr<PopulateJoin> parent);
+  void populateChildren(std::shared_ptr<PopulateJoin> join, std::size_t begin, std::size_t end);
+  void populateJoined(std::shared_ptr<PopulateJoin> join);
+  void storeMinSize(const LayoutItem& item);
+  void startComputing();
   void runSubtree(ContainerLayoutItem& container, Size size);
+  void layOutChildren(const LayoutResultItem* begin, const LayoutResultItem* end);
   void subtreeFinished();
 
   const std::shared_ptr<ContainerLayoutItem> root;
@@ -56,7 +68,7 @@ class LayoutPass : public std::enable_shared_from_this<LayoutPass> {
   const std::shared_ptr<tessel::stopwatch> watch;
   const LayoutPassDone done;
   std::atomic<bool> cancelled{false};
-  std::atomic<std::size_t> outstanding{0};  // subtree tasks started and not finished
+  std::atomic<std::size_t> outstanding{0};  // tasks of the computing phase not finished
   std::mutex resultsMutex;
   std::vector<LayoutResult> results;  // under resultsMutex
 };

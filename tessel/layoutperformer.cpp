@@ -144,10 +144,9 @@ void LayoutPerformer::run() {
 void LayoutPerformer::startPass(std::shared_ptr<ContainerLayoutItem> root) {
   const Size size = root->Geometry().ClientSize;
   const std::uint64_t passId = ++runningPassId;
-  runningPass = layoutTree(std::move(root), size, pool, currentStopwatch,
-                           [this, passId](std::vector<LayoutResult> results) {
-                             passFinished(passId, std::move(results));
-                           });
+  runningPass =
+      layoutTree(std::move(root), size, pool, currentStopwatch,
+                 [this, passId](std::vector<LayoutResult> results) { passFinished(passId, std::move(results)); });
 }
 
 // On the pass's last worker: keeps the results only when they belong to the

@@ -30,8 +30,8 @@ constexpr Size sizeAlong(Orientation o, std::int64_t main, std::int64_t cross) n
 }
 
 // A rectangle from its position and extent along and across the main axis.
-constexpr Rectangle rectangleAlong(Orientation o, std::int64_t mainPos, std::int64_t crossPos,
-                                   std::int64_t mainLen, std::int64_t crossLen) noexcept {
+constexpr Rectangle rectangleAlong(Orientation o, std::int64_t mainPos, std::int64_t crossPos, std::int64_t mainLen,
+                                   std::int64_t crossLen) noexcept {
   return o == Orientation::Horizontal ? Rectangle{mainPos, crossPos, mainLen, crossLen}
                                       : Rectangle{crossPos, mainPos, crossLen, mainLen};
 }

@@ -9,8 +9,8 @@ namespace tessel {
 
 class spacerLayoutItem : public LayoutItemBase, public IdealSizer {
  public:
-  spacerLayoutItem(std::shared_ptr<LayoutContext> ctx, tessel::Size idealSize96dpi,
-                   tessel::LayoutFlags layoutFlags, bool greedyLocallyOnly)
+  spacerLayoutItem(std::shared_ptr<LayoutContext> ctx, tessel::Size idealSize96dpi, tessel::LayoutFlags layoutFlags,
+                   bool greedyLocallyOnly)
       : LayoutItemBase(std::move(ctx)),
         idealSize96dpi(idealSize96dpi),
         layoutFlags(layoutFlags),

@@ -76,7 +76,8 @@ bool canShrink(const WidgetItem& w) noexcept { return w.min < w.item->size; }
 
 // Growth relative to the stretch factor.
 double relativeGrowth(const WidgetItem& w) noexcept {
-  return static_cast<double>(w.item->growth) / static_cast<double>(w.item->stretchFactor > 0 ? w.item->stretchFactor : 1);
+  return static_cast<double>(w.item->growth) /
+         static_cast<double>(w.item->stretchFactor > 0 ? w.item->stretchFactor : 1);
 }
 
 // Moves each record toward the front while it comes before its predecessor:
@@ -127,43 +128,75 @@ std::int64_t splitterContainerLayoutItem::HeightForWidth(std::int64_t width) con
 }
 
 Size splitterContainerLayoutItem::MinSizeForSize(Size) const {
+  const std::size_t n = children.size();
+  std::vector<bool> measuredBySize(n, false);  // fixed widgets count with their current size
+  {
+    std::lock_guard lock(records->mutex);
+    for (std::size_t i = 0; i < n; ++i) {
+      auto it = hwnd2Item.find(children[i]->Handle());
+      measuredBySize[i] = it != hwnd2Item.end() && anyNonFixed && it->second->fixed;
+    }
+  }
+
   const Margins margins = MarginsFrom96DPI(margins96dpi, ctx->DPI());
   const std::int64_t crossMargins = crossNear(margins, orientation) + crossFar(margins, orientation);
   std::int64_t main = mainNear(margins, orientation) + mainFar(margins, orientation);
   std::int64_t cross = crossMargins;
-
-  std::lock_guard lock(records->mutex);
-  for (const std::unique_ptr<LayoutItem>& child : children) {
-    if (!anyVisibleItemInHierarchy(child.get())) continue;
-    Size size;
-    auto it = hwnd2Item.find(child->Handle());
-    if (it != hwnd2Item.end() && anyNonFixed && it->second->fixed)
-      size = sizeAlong(orientation, mainExtent(child->Geometry().Size, orientation), 0);
-    else
-      size = MinSizeEffectiveForChild(*child);
+  for (std::size_t i = 0; i < n; ++i) {
+    const LayoutItem& child = *children[i];
+    if (!anyVisibleItemInHierarchy(&child)) continue;
+    const Size size = measuredBySize[i] ? sizeAlong(orientation, mainExtent(child.Geometry().Size, orientation), 0)
+                                        : MinSizeEffectiveForChild(child);
     main += mainExtent(size, orientation);
     cross = std::max(cross, crossMargins + crossExtent(size, orientation));
   }
   return sizeAlong(orientation, main, cross);
 }
 
-void splitterContainerLayoutItem::reset() {
-  std::lock_guard lock(records->mutex);
-  resetLocked();
+std::int64_t splitterContainerLayoutItem::crossSpace() const {
+  const Margins margins = MarginsFrom96DPI(margins96dpi, ctx->DPI());
+  return crossExtent(geometry.ClientSize, orientation) - crossNear(margins, orientation) -
+         crossFar(margins, orientation);
 }
 
-void splitterContainerLayoutItem::resetLocked() {
+std::vector<splitterContainerLayoutItem::childFacts> splitterContainerLayoutItem::askChildren(
+    std::int64_t space2) const {
+  const Orientation o = orientation;
+  std::vector<childFacts> facts(children.size());
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    const LayoutItem& child = *children[i];
+    childFacts& fact = facts[i];
+    fact.visible = anyVisibleItemInHierarchy(&child);
+    if (isHandlePosition(i) || !fact.visible) continue;
+    fact.flags = child.LayoutFlags();
+    fact.min = mainExtent(MinSizeEffectiveForChild(child), o);
+    fact.max = std::max<std::int64_t>(mainExtent(child.Geometry().MaxSize, o), 0);
+    if (o == Orientation::Vertical && hasHeightForWidth(child))
+      fact.pref = child.AsHeightForWidther()->HeightForWidth(space2);
+    else if (const IdealSizer* ideal = child.AsIdealSizer())
+      fact.pref = mainExtent(ideal->IdealSize(), o);
+    else if (const MinSizer* minSizer = child.AsMinSizer())
+      fact.pref = mainExtent(minSizer->MinSize(), o);
+  }
+  return facts;
+}
+
+void splitterContainerLayoutItem::reset() {
+  const std::vector<childFacts> facts = askChildren(crossSpace());
+  std::lock_guard lock(records->mutex);
+  resetLocked(facts);
+}
+
+void splitterContainerLayoutItem::resetLocked(const std::vector<childFacts>& facts) {
   const std::size_t n = children.size();
-  std::vector<bool> widgetVisible(n, false);
+  auto isVisibleWidget = [&](std::size_t i) { return facts[i].visible && !isHandlePosition(i); };
 
   // Visibility: note what each widget shows now; a widget's change shows or hides its handle.
   bool anyVisible = false;
   for (std::size_t i = 0; i < n; ++i) {
-    const LayoutItem& child = *children[i];
-    const bool v = anyVisibleItemInHierarchy(&child);
+    const bool v = facts[i].visible;
     anyVisible = anyVisible || v;
-    widgetVisible[i] = v && !isHandlePosition(i);
-    auto it = hwnd2Item.find(child.Handle());
+    auto it = hwnd2Item.find(children[i]->Handle());
     if (it == hwnd2Item.end() || it->second->wasVisible == v) continue;
     it->second->wasVisible = v;
     if (isHandlePosition(i)) continue;
@@ -179,8 +212,8 @@ void splitterContainerLayoutItem::resetLocked() {
   std::int64_t minTotal = 0;
   std::int64_t stretchTotal = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    if (!widgetVisible[i]) continue;
-    minTotal += mainExtent(MinSizeEffectiveForChild(*children[i]), orientation);
+    if (!isVisibleWidget(i)) continue;
+    minTotal += facts[i].min;
     recordForWidget(*children[i]);
     stretchTotal += stretchFactorLocked(*children[i]);
   }
@@ -188,7 +221,7 @@ void splitterContainerLayoutItem::resetLocked() {
   // Sizes: explicit sizes, else the stretch share; raised to the minimum when
   // all minimums fit; widgets that may not grow keep exactly their minimum.
   for (std::size_t i = 0; i < n; ++i) {
-    if (!widgetVisible[i]) continue;
+    if (!isVisibleWidget(i)) continue;
     const LayoutItem& child = *children[i];
     splitterLayoutItem& rec = recordForWidget(child);
     rec.growth = 0;
@@ -198,9 +231,9 @@ void splitterContainerLayoutItem::resetLocked() {
     else
       rec.size = static_cast<std::int64_t>(static_cast<double>(stretchFactorLocked(child)) /
                                            static_cast<double>(stretchTotal) * static_cast<double>(space));
-    const std::int64_t min = mainExtent(MinSizeEffectiveForChild(child), orientation);
+    const std::int64_t min = facts[i].min;
     if (space >= minTotal && rec.size < min) rec.size = min;
-    if (rec.size >= min && !(child.LayoutFlags() & growableAlong(orientation))) {
+    if (rec.size >= min && !(facts[i].flags & growableAlong(orientation))) {
       rec.size = min;
       rec.keepSize = true;
     }
@@ -208,82 +241,75 @@ void splitterContainerLayoutItem::resetLocked() {
 }
 
 std::vector<LayoutResultItem> splitterContainerLayoutItem::PerformLayout() {
-  std::lock_guard lock(records->mutex);
-  if (resetNeeded) resetLocked();
-
   const int dpi = ctx->DPI();
   const Margins margins = MarginsFrom96DPI(margins96dpi, dpi);
   const std::int64_t handleWidth = IntFrom96DPI(handleWidth96dpi, dpi);
   const Orientation o = orientation;
-  const std::int64_t space1 = mainExtent(geometry.ClientSize, o) - mainNear(margins, o) - mainFar(margins, o) -
-                              spaceUnavailableToRegularItems;
-  const std::int64_t space2 = crossExtent(geometry.ClientSize, o) - crossNear(margins, o) - crossFar(margins, o);
+  const std::int64_t space1 =
+      mainExtent(geometry.ClientSize, o) - mainNear(margins, o) - mainFar(margins, o) - spaceUnavailableToRegularItems;
+  const std::int64_t space2 = crossSpace();
 
+  // Ask: everything the children can tell, before taking the records' lock.
+  const std::vector<childFacts> facts = askChildren(space2);
   const std::size_t n = children.size();
   std::vector<std::int64_t> sizes(n, 0);
   std::vector<bool> placed(n, false);
-  std::vector<WidgetItem> widgets;
-  widgets.reserve(n / 2 + 1);
+  {
+    std::lock_guard lock(records->mutex);
+    if (resetNeeded) resetLocked(facts);
 
-  // Collect: each visible child's size in this pass, limited by what its
-  // flags allow, and the widgets the distribution may move.
-  std::int64_t total = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    LayoutItem& child = *children[i];
-    if (!anyVisibleItemInHierarchy(&child)) continue;
-    placed[i] = true;
-    if (isHandlePosition(i)) {
-      sizes[i] = handleWidth;
-      continue;
+    // Collect: each visible child's size in this pass, limited by what its
+    // flags allow, and the widgets the distribution may move.
+    std::vector<WidgetItem> widgets;
+    widgets.reserve(n / 2 + 1);
+    std::int64_t total = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (isHandlePosition(i)) {
+        // The reset may just have hidden this handle.
+        placed[i] = anyVisibleItemInHierarchy(children[i].get());
+        sizes[i] = handleWidth;
+        continue;
+      }
+      const childFacts& fact = facts[i];
+      if (!fact.visible) continue;
+      placed[i] = true;
+      splitterLayoutItem& rec = recordForWidget(*children[i]);
+      WidgetItem widget{&rec, i, fact.min, fact.max};
+      std::int64_t size = rec.size;
+      if (!(fact.flags & shrinkableAlong(o))) {
+        size = std::max(size, fact.pref);
+        widget.min = std::max(widget.min, size);
+      } else {
+        widget.shrinkable = true;
+      }
+      if (!(fact.flags & growableAlong(o))) {
+        size = std::min(size, fact.pref);
+        widget.max = std::min(widget.max, size);
+      } else {
+        widget.growable = true;
+      }
+      sizes[i] = size;
+      total += size;
+      if (!(anyNonFixed && rec.fixed)) widgets.push_back(widget);
     }
-    splitterLayoutItem& rec = recordForWidget(child);
-    const std::int64_t geometryMax = mainExtent(child.Geometry().MaxSize, o);
-    WidgetItem widget{&rec, i, mainExtent(MinSizeEffectiveForChild(child), o), geometryMax > 0 ? geometryMax : 0};
 
-    Size pref;
-    if (o == Orientation::Vertical && hasHeightForWidth(child))
-      pref = {0, child.AsHeightForWidther()->HeightForWidth(space2)};
-    else if (const IdealSizer* ideal = child.AsIdealSizer())
-      pref = ideal->IdealSize();
-    else if (const MinSizer* minSizer = child.AsMinSizer())
-      pref = minSizer->MinSize();
-    const std::int64_t prefMain = mainExtent(pref, o);
-
-    const tessel::LayoutFlags flags = child.LayoutFlags();
-    std::int64_t size = rec.size;
-    if (!(flags & shrinkableAlong(o))) {
-      size = std::max(size, prefMain);
-      widget.min = std::max(widget.min, size);
-    } else {
-      widget.shrinkable = true;
-    }
-    if (!(flags & growableAlong(o))) {
-      size = std::min(size, prefMain);
-      widget.max = std::min(widget.max, size);
-    } else {
-      widget.growable = true;
-    }
-    sizes[i] = size;
-    total += size;
-    if (!(anyNonFixed && rec.fixed)) widgets.push_back(widget);
-  }
-
-  // Distribute: one pixel at a time to (or from) the widget that has grown
-  // least (most) for its stretch factor, until the sizes fill the space.
-  std::int64_t remaining = space1 - total;
-  if (remaining != 0 && n >= 2) {
-    while (remaining != 0) {
-      const bool growing = remaining > 0;
-      orderForDistribution(widgets, growing);
-      auto movable = std::find_if(widgets.begin(), widgets.end(), [growing](const WidgetItem& w) {
-        return !w.item->keepSize && (growing ? canGrow(w) : canShrink(w));
-      });
-      if (movable == widgets.end()) break;
-      const std::int64_t step = growing ? 1 : -1;
-      sizes[movable->index] += step;
-      movable->item->size += step;
-      movable->item->growth += step;
-      remaining -= step;
+    // Distribute: one pixel at a time to (or from) the widget that has grown
+    // least (most) for its stretch factor, until the sizes fill the space.
+    std::int64_t remaining = space1 - total;
+    if (remaining != 0 && n >= 2) {
+      while (remaining != 0) {
+        const bool growing = remaining > 0;
+        orderForDistribution(widgets, growing);
+        auto movable = std::find_if(widgets.begin(), widgets.end(), [growing](const WidgetItem& w) {
+          return !w.item->keepSize && (growing ? canGrow(w) : canShrink(w));
+        });
+        if (movable == widgets.end()) break;
+        const std::int64_t step = growing ? 1 : -1;
+        sizes[movable->index] += step;
+        movable->item->size += step;
+        movable->item->growth += step;
+        remaining -= step;
+      }
     }
   }
 

@@ -8,13 +8,12 @@
 // whose tree contains the splitter (a cancelled pass may still be finishing
 // while the next one runs). Every access goes through one lock per splitter,
 // owned by its splitterRecords: UI-thread operations take it for a few field
-// updates; a pass takes it for the whole reset and PerformLayout of the
-// splitter's item, so a drag's sizes are either all seen by a distribution
-// or all applied after it, never half. While holding it a pass may ask the
-// splitter's children size questions, which take only locks of items below
-// the splitter and the context cache lock; nothing that holds one of those
-// takes a splitter's lock of an item above it, so the locks are always taken
-// from the root downward and cannot deadlock.
+// updates; a pass first asks the children everything it needs (minimums,
+// ideal sizes, flags, visibility) without it, then takes it once for the
+// whole reset and distribution, so a drag's sizes are either all seen by a
+// distribution or all applied after it, never half. Nothing is asked of any
+// other item while the lock is held, so it is a leaf lock: it cannot take
+// part in a deadlock, whatever the shapes of the trees of concurrent passes.
 #pragma once
 
 #include <cstdint>
@@ -34,11 +33,11 @@ struct splitterLayoutItem {
   std::int64_t size = 0;             // the splitter's memory of the widget's size
   std::int64_t oldExplicitSize = 0;  // set by a drag or a restore; 0 for none
   int stretchFactor = 1;
-  std::int64_t growth = 0;  // pixels added (or, negative, taken) by distributions since the last reset
+  std::int64_t growth = 0;        // pixels added (or, negative, taken) by distributions since the last reset
   int visibleChangedHandle = -1;  // the splitter's handler slot in the widget's visibility event
   bool fixed = false;
-  bool keepSize = false;  // the distribution leaves this size alone
-  bool wasVisible = true; // visibility seen by the last reset
+  bool keepSize = false;   // the distribution leaves this size alone
+  bool wasVisible = true;  // visibility seen by the last reset
 };
 
 using splitterRecordMap = std::unordered_map<WindowHandle, std::shared_ptr<splitterLayoutItem>>;
@@ -77,11 +76,16 @@ class splitterContainerLayoutItem : public ContainerLayoutItemBase {
 
   // The record's stretch factor, or 1 without a record or for 0.
   int StretchFactor(const LayoutItem& item) const;
+  // The union of the widgets' flags (boxLayoutFlags; handles never count).
   tessel::LayoutFlags LayoutFlags() const override;
+  // MinSizeForSize(ClientSize).
   tessel::Size MinSize() const override;
+  // The height of MinSizeForSize(width, ClientSize.Height).
   std::int64_t HeightForWidth(std::int64_t width) const override;
   // The margins plus the visible children's minimums; the size is ignored.
   tessel::Size MinSizeForSize(tessel::Size size) const override;
+  // Resets when needed, nudges the sizes to fill the space and places the
+  // visible children end to end, handles included.
   std::vector<LayoutResultItem> PerformLayout() override;
   // Recomputes every visible widget's size from explicit sizes, stretch
   // factors and minimums.
@@ -96,10 +100,26 @@ class splitterContainerLayoutItem : public ContainerLayoutItemBase {
   bool resetNeeded = false;
 
  private:
+  // What a pass asks of one child before it takes the records' lock; sizes
+  // along the main axis, filled for visible widgets.
+  struct childFacts {
+    bool visible = false;  // anyVisibleItemInHierarchy, before a reset
+    tessel::LayoutFlags flags = 0;
+    std::int64_t min = 0;   // effective minimum
+    std::int64_t max = 0;   // the geometry's maximum; 0 for none
+    std::int64_t pref = 0;  // height-for-width in a column, else ideal, else minimum size
+  };
+
+  // The facts of every child; space2 is the cross extent for height-for-width.
+  std::vector<childFacts> askChildren(std::int64_t space2) const;
+  // The client extent across the main axis, less the margins.
+  std::int64_t crossSpace() const;
+  // StretchFactor with the records' lock held.
   int stretchFactorLocked(const LayoutItem& item) const;
   // The child's record; a widget without one gets a fresh record in this item's map.
   splitterLayoutItem& recordForWidget(const LayoutItem& child);
-  void resetLocked();
+  // reset with the records' lock held and the children already asked.
+  void resetLocked(const std::vector<childFacts>& facts);
 
   const std::shared_ptr<splitterRecords> records;  // for its lock
 };
@@ -120,6 +140,7 @@ class splitterHandleLayoutItem : public LayoutItemBase, public IdealSizer, publi
 
   const IdealSizer* AsIdealSizer() const noexcept override { return this; }
   const MinSizer* AsMinSizer() const noexcept override { return this; }
+  const splitterHandleLayoutItem* AsSplitterHandle() const noexcept override { return this; }
 
   const tessel::Orientation orientation;
   const std::int64_t handleWidth;  // 96 dpi

@@ -5,7 +5,7 @@
 #include "tessel/action.h"
 #include "tessel/cursor.h"
 #include "tessel/form.h"
-#include "tessel/keystate.h"
+#include "tessel/keyboard_win32.h"
 #include "tessel/lasterror.h"
 #include "tessel/widget.h"
 #include "tessel/windowbase.h"
@@ -166,7 +166,7 @@ void WindowBase::handleKeyDown(WPARAM wParam, LPARAM lParam) {
 }
 
 void WindowBase::triggerShortcutAction(Key key) {
-  std::shared_ptr<Action> action = shortcutToAction().Find(Shortcut{ModifiersDownNow(), key});
+  std::shared_ptr<Action> action = shortcutToAction().Find(Shortcut{ModifiersDown(), key});
   if (!action || !action->Visible() || !action->Enabled()) return;
   // Only an action that the form's menu shows may fire.
   tessel::Form* form = dynamic_cast<Widget*>(this) ? Form() : dynamic_cast<tessel::Form*>(this);

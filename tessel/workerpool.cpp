@@ -26,6 +26,7 @@ void WorkerPool::Submit(std::function<void()> task) {
   {
     std::lock_guard lock(mutex);
     queue.push_back(std::move(task));
+    queued.fetch_add(1, std::memory_order_relaxed);
   }
   wake.notify_one();
 }
@@ -35,10 +36,13 @@ void WorkerPool::work() {
     std::function<void()> task;
     {
       std::unique_lock lock(mutex);
+      idle.fetch_add(1, std::memory_order_relaxed);
       wake.wait(lock, [this] { return stopping || !queue.empty(); });
+      idle.fetch_sub(1, std::memory_order_relaxed);
       if (queue.empty()) return;  // stopping, and nothing left to run
       task = std::move(queue.front());
       queue.pop_front();
+      queued.fetch_sub(1, std::memory_order_relaxed);
     }
     try {
       task();

@@ -7,6 +7,7 @@
 // the exception's text: task failures are programming errors.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -28,6 +29,11 @@ class WorkerPool {
   // Queues a task; any thread, tasks included, may submit.
   void Submit(std::function<void()> task);
   unsigned Size() const noexcept { return static_cast<unsigned>(threads.size()); }
+  // Whether a worker is waiting with nothing queued for it, so that a task
+  // submitted now would start at once. A hint: it may change right after.
+  bool HasIdleWorker() const noexcept {
+    return idle.load(std::memory_order_relaxed) > queued.load(std::memory_order_relaxed);
+  }
 
  private:
   void work();
@@ -36,6 +42,8 @@ class WorkerPool {
   std::condition_variable wake;
   std::deque<std::function<void()>> queue;  // under mutex
   bool stopping = false;                    // under mutex
+  std::atomic<int> idle{0};                 // workers waiting for a task
+  std::atomic<int> queued{0};               // tasks in the queue
   std::vector<std::thread> threads;
 };
 

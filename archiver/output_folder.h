@@ -1,0 +1,48 @@
+// The output folder: creating the folders of entries inside it and writing
+// each file under a temporary name that is renamed into place only once the
+// file is complete and checked.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "archiver/platform.h"
+#include "tessel/result.h"
+
+namespace archiver {
+
+// A file being written under a temporary name in its final folder.
+struct PendingFile {
+  std::string temporaryPath;
+  File file;
+};
+
+class OutputFolder {
+ public:
+  // Resolves the folder given on the command line and creates it (and its parents).
+  static tessel::Result<OutputFolder> Create(const std::string& path);
+
+  const std::string& Root() const noexcept { return root_; }
+  // Creates the folders root/components[0]/.../components[n-1] as needed and
+  // returns the path of the last; an existing file (or link) in the way is an error.
+  tessel::Result<std::string> EnsureFolder(std::span<const std::string> components);
+  // Creates a new, empty file with a name of its own in folder.
+  tessel::Result<PendingFile> CreateTemporary(const std::string& folder);
+  // Closes the pending file and renames it to finalPath, replacing a file there;
+  // on failure the temporary file is deleted.
+  tessel::Result<void> Commit(PendingFile& pending, const std::string& finalPath);
+  // Closes and deletes the pending file.
+  void Discard(PendingFile& pending);
+
+ private:
+  explicit OutputFolder(std::string root) : root_(std::move(root)), processId_(ProcessId()) {}
+
+  std::string root_;
+  std::string lastFolder_;      // the folder EnsureFolder returned last ...
+  std::string lastComponents_;  // ... for these components, joined with '/'
+  std::uint32_t processId_;  // in temporary names, so that two runs never share one
+  std::uint32_t temporaryCounter_ = 0;
+};
+
+}  // namespace archiver

@@ -1,0 +1,74 @@
+"""Running the archiver under test (the native build, or 7za.exe under Wine)
+and looking at what it wrote."""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+from pathlib import Path
+
+ARCHIVER = os.environ["TESSEL_ARCHIVER_EXE"]
+REPO = Path(__file__).resolve().parents[2]
+IN_WINE = ARCHIVER.lower().endswith(".exe")
+
+
+def arg_path(path):
+    """A host path as the archiver takes it: Wine maps the Unix root to Z:."""
+    path = str(path)
+    if IN_WINE and path.startswith("/"):
+        return "Z:" + path.replace("/", "\\")
+    return path
+
+
+def run_archiver(*args, cwd=None):
+    if IN_WINE:
+        launcher = ["wine"] if os.environ.get("TESSEL_IN_WINE") else [str(REPO / "scripts/wine-exec.sh")]
+        command = launcher + [ARCHIVER, *args]
+    else:
+        command = [ARCHIVER, *args]
+    result = subprocess.run(command, cwd=cwd, capture_output=True, timeout=300)
+    result.stdout = result.stdout.decode("utf-8", "replace")
+    result.stderr = result.stderr.decode("utf-8", "replace")
+    return result
+
+
+def extract(archive, out, *switches):
+    """7za x -y -o<out> <archive>, with paths in the archiver's form."""
+    return run_archiver("x", *(switches or ("-y",)), "-o" + arg_path(out), arg_path(archive))
+
+
+def reference_extract(archive, out):
+    """The same archive extracted by 7-Zip (7zz), the reference."""
+    subprocess.run(["7zz", "x", "-y", "-o" + str(out), str(archive)], check=True, capture_output=True, timeout=300)
+
+
+def tree(folder):
+    """Every file (relative path -> bytes) and folder (-> None) under folder."""
+    folder = Path(folder)
+    found = {}
+    for path in sorted(folder.rglob("*")):
+        key = path.relative_to(folder).as_posix()
+        found[key] = None if path.is_dir() else path.read_bytes()
+    return found
+
+
+def temporary_leftovers(folder):
+    return [p for p in Path(folder).rglob(".7za-*")]
+
+
+class ArchiverTest(unittest.TestCase):
+    """A test with its own scratch folder, deleted afterwards."""
+
+    def setUp(self):
+        # Memory-backed when the machine has it: the tests create many small files.
+        base = "/dev/shm" if os.access("/dev/shm", os.W_OK) else None
+        self.scratch = Path(tempfile.mkdtemp(prefix="archiver-test-", dir=base))
+        self.addCleanup(shutil.rmtree, self.scratch, ignore_errors=True)
+
+    def assertExit(self, result, code):
+        self.assertEqual(result.returncode, code,
+                         f"exit {result.returncode}, expected {code}\nstdout: {result.stdout}\nstderr: {result.stderr}")
+
+    def assertNoLeftovers(self, folder):
+        self.assertEqual(temporary_leftovers(folder), [], "temporary files left behind")
