@@ -1,5 +1,7 @@
 #include "tessel/application.h"
 
+#include <mutex>
+
 #include "tessel/fault.h"
 
 namespace tessel {
@@ -46,6 +48,16 @@ void Application::RecoverFault(std::exception_ptr fault) {
   } catch (...) {
     FatalExit("a Panicking handler raised: " + faultText(std::current_exception()));
   }
+}
+
+tessel::Settings* Application::Settings() const {
+  std::shared_lock lock(mutex_);
+  return settings_;
+}
+
+void Application::SetSettings(tessel::Settings* settings) {
+  std::unique_lock lock(mutex_);
+  settings_ = settings;
 }
 
 }  // namespace tessel

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <exception>
+#include <shared_mutex>
 
 #include "tessel/event.h"
+#include "tessel/settings.h"
 
 namespace tessel {
 
@@ -23,9 +25,16 @@ class Application {
   // otherwise it publishes the fault as an error value and returns.
   void RecoverFault(std::exception_ptr fault);
 
+  // The settings store for window state, or null (this program installs none).
+  // The store is not owned; it must outlive its installation. Any thread.
+  tessel::Settings* Settings() const;
+  void SetSettings(tessel::Settings* settings);
+
  private:
   Application() = default;
   ErrorEventPublisher panickingPublisher_;
+  mutable std::shared_mutex mutex_;  // guards settings_
+  tessel::Settings* settings_ = nullptr;
 };
 
 // Runs `handle` and applies the recovery step to any fault it raises; returns

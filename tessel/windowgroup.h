@@ -1,0 +1,125 @@
+// Window groups: what all windows of one thread share. A group counts the
+// thread's bound windows, owns the thread's tool-tip control and its OLE
+// initialisation, remembers the thread's active form, and holds the queue
+// through which other threads hand work to the thread (Synchronize).
+//
+// Lifetime. The first window bound on a thread creates the group; each bound
+// window holds one reference. When only ignored references are left (the
+// group's own tool tip), the group disposes of its tool tip and OLE and
+// leaves the manager; a later window on the thread makes a new group. Groups
+// are shared (std::shared_ptr): the manager and every window of the thread
+// hold one, so a group stays a valid object while a window still points to it.
+//
+// Threads. The manager's map is guarded by a reader-writer lock. Reference
+// counts, the tool tip, the active form and OLE are touched on the group's
+// thread only. Synchronize and synchronizeLayout may be called from any
+// thread; RunSynchronized only by the group's thread (its message loop).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <shared_mutex>
+#include <unordered_map>
+
+#include "tessel/grouprefs.h"
+#include "tessel/result.h"
+#include "tessel/syncqueue.h"
+#include "tessel/window.h"
+
+namespace tessel {
+
+class Form;
+class ToolTip;
+
+class WindowGroup {
+ public:
+  // Called once when the group is disposed of, with the thread identifier.
+  using Completion = std::function<void(std::uint32_t threadID)>;
+
+  // A new group for the calling thread (threadID): initialises OLE for it.
+  // Counters start at 0. Use WindowGroupManager::CreateGroup.
+  WindowGroup(std::uint32_t threadID, Completion completion);
+  ~WindowGroup();
+  WindowGroup(const WindowGroup&) = delete;
+  WindowGroup& operator=(const WindowGroup&) = delete;
+
+  std::uint32_t ThreadID() const noexcept { return threadID_; }
+
+  // Adds delta references; at refs == ignored the group disposes of itself.
+  // Faults: "tessel: add() called on a WindowGroup that has been removed from
+  // its manager", "tessel: negative WindowGroup refs counter".
+  void Add(int delta);
+  // Add(-1).
+  void Done() { Add(-1); }
+  int Refs() const noexcept { return refs_.Refs(); }
+  int Ignored() const noexcept { return refs_.Ignored(); }
+  // Whether the group has been disposed of and left its manager.
+  bool Removed() const noexcept { return refs_.Removed(); }
+  // Whether this group initialised OLE for its thread (and will uninitialise it).
+  bool OleInitialized() const noexcept { return oleInit_; }
+
+  // The group's tool tip, made on first use; it does not keep the group alive.
+  Result<tessel::ToolTip*> CreateToolTip();
+  // The tool tip if it has been made, else null.
+  tessel::ToolTip* ToolTip() const noexcept;
+
+  // The form last activated on this thread, or null (the form module sets it).
+  tessel::Form* ActiveForm() const noexcept { return activeForm_; }
+  void SetActiveForm(tessel::Form* form) noexcept { activeForm_ = form; }
+
+  // Queues f; it runs on the group's thread in RunSynchronized. Any thread.
+  void Synchronize(std::function<void()> f) { queue_.Synchronize(std::move(f)); }
+  // Keeps result as its form's pending layout, replacing an unapplied one. Any thread.
+  void synchronizeLayout(formLayoutResult result) { queue_.synchronizeLayout(std::move(result)); }
+  // Applies the pending layouts, then runs the queued calls in order; what is
+  // queued meanwhile waits for the next run. The group's thread only.
+  void RunSynchronized();
+
+  // How RunSynchronized applies a form's layout results; the layout
+  // application module installs it (until then layouts are dropped).
+  static void SetLayoutResultsApplier(SyncQueue::LayoutApplier applier);
+
+ private:
+  // Adds delta ignored references (the tool tip's own); may dispose of the group.
+  void ignore(int delta);
+  // Releases the tool tip and OLE, and leaves the manager.
+  void dispose();
+
+  GroupRefs refs_;
+  const std::uint32_t threadID_;
+  Completion completion_;
+  Owned<tessel::ToolTip> toolTip_;
+  tessel::Form* activeForm_ = nullptr;
+  bool oleInit_ = false;
+  SyncQueue queue_;
+};
+
+// The process-wide map from thread to window group.
+class WindowGroupManager {
+ public:
+  // The group of the thread, or null.
+  std::shared_ptr<WindowGroup> Group(std::uint32_t threadID) const;
+  // The group of the thread (made now if there is none) with one more reference.
+  std::shared_ptr<WindowGroup> CreateGroup(std::uint32_t threadID);
+
+ private:
+  // The completion of every group: forgets the thread's entry.
+  void removeGroup(std::uint32_t threadID);
+
+  mutable std::shared_mutex mutex_;
+  std::unordered_map<std::uint32_t, std::shared_ptr<WindowGroup>> groups_;  // under mutex_
+};
+
+WindowGroupManager& windowGroupManager();
+
+// The active form of the calling thread's group, or null when the thread has none.
+Form* activeFormOfCallingThread();
+
+// Lets every untyped event publish tell the calling thread's active form
+// (SetActiveFormLookup, event.h), so that layout requests made while events
+// are handled gather into one layout. A start-up step installs it; it has an
+// effect once forms make themselves active (WindowGroup::SetActiveForm).
+void installActiveFormLookup();
+
+}  // namespace tessel

@@ -1,0 +1,170 @@
+// Small windows for the window-core tests: a top-level window, a form double,
+// plain and system-control widgets, and a message loop for tests (forms and
+// their loop come later).
+#pragma once
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tessel/composite.h"
+#include "tessel/form.h"
+#include "tessel/widget.h"
+#include "tessel/windowbase.h"
+#include "tessel/windowgroup.h"
+
+namespace testing_support {
+
+inline constexpr wchar_t mainWindowClass[] = L"\\o/ Tessel_MainWindow_Class \\o/";
+inline constexpr wchar_t customWidgetClass[] = L"\\o/ Tessel_CustomWidget_Class \\o/";
+
+// Makes a DPI other than the screen's testable without touching the Wine prefix.
+template <typename Base>
+class WithDPI : public Base {
+ public:
+  int dpiOverride = 0;
+  int DPI() const override { return dpiOverride ? dpiOverride : Base::DPI(); }
+};
+
+// A plain top-level toolkit window (no form): a pop-up of the main window's class.
+class TestWindow : public WithDPI<tessel::WindowBase> {};
+
+// Top-level test windows are shown without activation: Wine then leaves them
+// unmanaged, and destroying them does not wait for a window manager that the
+// test display does not have.
+inline void showWithoutActivating(tessel::Window& window) { ShowWindow(window.Handle(), SW_SHOWNA); }
+
+inline tessel::Owned<TestWindow> makeTopWindow(bool visible = true, int width = 400, int height = 300) {
+  tessel::Owned<TestWindow> window(new TestWindow());
+  tessel::WindowCfg cfg;
+  cfg.Window = window.get();
+  cfg.ClassName = mainWindowClass;
+  cfg.Style = WS_POPUP;
+  cfg.X = 10;
+  cfg.Y = 10;
+  cfg.Width = width;
+  cfg.Height = height;
+  tessel::Result<void> made = tessel::initWindowWithCfg(cfg);
+  EXPECT_TRUE(made) << made.error().Message();
+  if (made && visible) showWithoutActivating(*window);
+  return window;
+}
+
+// A form double: counts what the window core asks of a form.
+class TestForm : public TestWindow, public tessel::Form, public tessel::Dialogish {
+ public:
+  int startLayoutCalls = 0;
+  int scheduleLayoutCalls = 0;
+  int eventsInProgress = 0;
+  int publishesStarted = 0;
+  tessel::Clickable* defaultButton = nullptr;
+  tessel::Clickable* cancelButton = nullptr;
+
+  tessel::FormBase* AsFormBase() noexcept override { return nullptr; }
+  tessel::Result<void> init() override { return tessel::Ok(); }
+  int inProgressEventCount() const override { return eventsInProgress; }
+  bool startLayout() override {
+    ++startLayoutCalls;
+    return true;
+  }
+  void scheduleLayout() override { ++scheduleLayoutCalls; }
+  void PublishStarted() override {
+    ++publishesStarted;
+    ++eventsInProgress;
+  }
+  void PublishFinished() override { --eventsInProgress; }
+  tessel::Clickable* DefaultButton() const override { return defaultButton; }
+  tessel::Clickable* CancelButton() const override { return cancelButton; }
+};
+
+inline tessel::Owned<TestForm> makeForm() {
+  tessel::Owned<TestForm> form(new TestForm());
+  tessel::WindowCfg cfg;
+  cfg.Window = form.get();
+  cfg.ClassName = mainWindowClass;
+  cfg.Style = WS_POPUP;
+  cfg.X = 20;
+  cfg.Y = 20;
+  cfg.Width = 500;
+  cfg.Height = 400;
+  tessel::Result<void> made = tessel::initWindowWithCfg(cfg);
+  EXPECT_TRUE(made) << made.error().Message();
+  if (made) showWithoutActivating(*form);
+  return form;
+}
+
+// A widget of the toolkit's custom-widget class that logs the messages its object receives.
+class TestWidget : public WithDPI<tessel::WidgetBase> {
+ public:
+  std::vector<UINT> received;
+  std::unique_ptr<tessel::LayoutItem> CreateLayoutItem(std::shared_ptr<tessel::LayoutContext>) override {
+    return nullptr;
+  }
+  LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override {
+    received.push_back(msg);
+    return WidgetBase::WndProc(hwnd, msg, wParam, lParam);
+  }
+  bool receivedMessage(UINT msg) const { return std::find(received.begin(), received.end(), msg) != received.end(); }
+};
+
+// Creates a widget of type T in parent.
+template <typename T = TestWidget>
+tessel::Owned<T> makeWidget(tessel::Window* parent, const wchar_t* className = customWidgetClass,
+                            DWORD style = WS_VISIBLE | WS_TABSTOP, int width = 80, int height = 24) {
+  tessel::Owned<T> widget(new T());
+  tessel::Result<void> made = tessel::InitWidget(widget.get(), parent, className, style, 0);
+  EXPECT_TRUE(made) << made.error().Message();
+  if (made) (void)widget->SetBoundsPixels({0, 0, width, height});
+  return widget;
+}
+
+inline tessel::Owned<tessel::Composite> makeComposite(tessel::Window* parent) {
+  auto composite = tessel::NewComposite(parent);
+  EXPECT_TRUE(composite) << composite.error().Message();
+  if (!composite) return nullptr;
+  (void)(*composite)->SetBoundsPixels({0, 0, 300, 200});
+  return std::move(*composite);
+}
+
+// The test's message loop: dispatches and runs the group's queue after every
+// message, until done() or the timeout; returns done().
+inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!done()) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+      if (auto group = tessel::windowGroupManager().Group(GetCurrentThreadId())) group->RunSynchronized();
+      if (done()) return true;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return done();
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+  return true;
+}
+
+// Dispatches everything already queued.
+inline void pumpPending() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+    if (auto group = tessel::windowGroupManager().Group(GetCurrentThreadId())) group->RunSynchronized();
+  }
+}
+
+// Counts the publishes of an event.
+struct Counter {
+  int count = 0;
+  std::function<void()> handler() {
+    return [this] { ++count; };
+  }
+};
+
+}  // namespace testing_support
