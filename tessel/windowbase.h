@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
-#include "tessel/dropfiles.h"
 #include "tessel/actionlist.h"
 #include "tessel/brush.h"
+#include "tessel/dropfiles.h"
 #include "tessel/event.h"
 #include "tessel/geometry.h"
 #include "tessel/property.h"
