@@ -2,11 +2,14 @@
 
 #include <mutex>
 
+#include "tessel/spinlock.h"
+
 namespace tessel {
 
 namespace {
-// The one lock around the effective-minimum caches of all contexts.
-std::mutex minSizeCacheLock;
+// The one lock around the effective-minimum caches of all contexts. Its
+// sections are a few map operations, taken by every worker of a pass.
+SpinLock minSizeCacheLock;
 }  // namespace
 
 std::optional<Size> LayoutContext::cachedMinSizeEffective(const LayoutItem* item) const {
@@ -14,6 +17,11 @@ std::optional<Size> LayoutContext::cachedMinSizeEffective(const LayoutItem* item
   auto it = layoutItem2MinSizeEffective.find(item);
   if (it == layoutItem2MinSizeEffective.end()) return std::nullopt;
   return it->second;
+}
+
+void LayoutContext::reserveMinSizesEffective(std::size_t items) {
+  std::lock_guard lock(minSizeCacheLock);
+  layoutItem2MinSizeEffective.reserve(items);
 }
 
 void LayoutContext::storeMinSizeEffective(const LayoutItem* item, Size size) {

@@ -3,9 +3,12 @@
 //
 // Every context's cache is guarded by one process-wide lock, taken only
 // around a lookup or a store and never while a size is computed, so any
-// layout task may consult any context without lock-ordering concerns.
+// layout task may consult any context without lock-ordering concerns. The
+// lock spins (tessel/spinlock.h): with a sleeping lock, two workers of one
+// pass made it slower than one.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <unordered_map>
@@ -28,6 +31,9 @@ class LayoutContext {
 
   // The cached effective minimum of item, if there is one.
   std::optional<Size> cachedMinSizeEffective(const LayoutItem* item) const;
+  // Makes room for the minimums of `items` items, so that stores made while
+  // other workers wait for the lock never rehash the whole cache.
+  void reserveMinSizesEffective(std::size_t items);
   // Caches item's effective minimum, replacing an older value.
   void storeMinSizeEffective(const LayoutItem* item, Size size);
   // cachedMinSizeEffective of several items under one acquisition of the lock.

@@ -42,6 +42,14 @@ void takeBackAll(const std::vector<std::shared_ptr<ForkedWork>>& forks) {
   for (auto it = forks.rbegin(); it != forks.rend(); ++it) (*it)->takeBack();
 }
 
+// The number of items below container.
+std::size_t countDescendants(const ContainerLayoutItem& container) {
+  std::size_t count = container.Children().size();
+  for (const std::unique_ptr<LayoutItem>& child : container.Children())
+    if (const ContainerLayoutItem* childContainer = child->AsContainer()) count += countDescendants(*childContainer);
+  return count;
+}
+
 }  // namespace
 
 // A container whose minimum waits for its subtree: each share of its children
@@ -68,6 +76,7 @@ std::shared_ptr<LayoutPass> layoutTree(std::shared_ptr<ContainerLayoutItem> root
 
 void LayoutPass::run() {
   if (watch) watch->Start(populatingSubject);
+  root->Context()->reserveMinSizesEffective(countDescendants(*root) + 1);
   populateSubtree(*root, nullptr);
 }
 
