@@ -28,7 +28,6 @@ class BoxLayout : public LayoutBase {
   // Margins 9 on every side and spacing 6 (96 dpi), default alignment.
   explicit BoxLayout(tessel::Orientation orientation);
 
-  tessel::Orientation Orientation() const noexcept { return orientation; }
   std::unique_ptr<ContainerLayoutItem> CreateLayoutItem(std::shared_ptr<LayoutContext> ctx) const override;
 
  private:

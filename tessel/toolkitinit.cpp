@@ -1,3 +1,4 @@
+#include "tessel/applylayoutresults.h"
 #include "tessel/toolkitinit.h"
 
 #include <atomic>
@@ -57,10 +58,12 @@ void makeSharedPens() { (void)sharedNullPen(); }
 void makeDefaultFont() { (void)DefaultFont(); }
 void makeIconCache() { (void)sharedIconCache(); }
 
-// The forms' step: the registered messages, and the active form's part in event publishing.
+// The forms' step: the registered messages, the active form's part in event
+// publishing, and the application of their layouts.
 void initForms() {
   registerToolkitMessages();
   installActiveFormLookup();
+  installLayoutResultsApplier();
 }
 
 // The steps, one per toolkit source file that needs one, in file-name order.

@@ -160,7 +160,8 @@ class EditField {
   ~EditField() = default;
 };
 
-// A combo box: its inner edit keeps the system's colours.
+// A combo box: its inner edit keeps the system's colours, and layouts leave
+// its height alone when it is one pixel off (it sizes its own window).
 class ComboBoxish {
  protected:
   ~ComboBoxish() = default;
