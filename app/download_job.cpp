@@ -45,7 +45,7 @@ void StartDownloadJob(const DownloadInfo& info, std::span<const unsigned char> a
   // Write the archiver afresh: an old copy may be another program's.
   const std::string tempFolder = system->TempFolder();
   const std::string archiverPath = JoinPath(tempFolder, archiverName);
-  if (system->isExistFile(archiverPath)) (void)system->DeleteFile(archiverPath);
+  if (system->isExistFile(archiverPath)) (void)system->RemoveFile(archiverPath);
   if (!system->ExtractEmbedFile(tempFolder, std::string(archiverName), archiverImage)) {
     system->ShowNotice(archiverMissingNotice);
     return;
@@ -86,8 +86,8 @@ void RunDownloadWorker(const DownloadInfo& info, const std::string& archiverPath
   system->execCommandRun(archiverPath, {"x", "-y", "-o" + outputFolder, partPaths.front()});
 
   // Clean up; files that cannot be deleted stay.
-  (void)system->DeleteFile(archiverPath);
-  for (const std::string& partPath : partPaths) (void)system->DeleteFile(partPath);
+  (void)system->RemoveFile(archiverPath);
+  for (const std::string& partPath : partPaths) (void)system->RemoveFile(partPath);
 
   view->Queue([system, view, outputFolder] {
     system->ShowNotice(completedNotice);

@@ -59,7 +59,7 @@ class JobSystem {
   virtual tessel::Result<void> ExtractEmbedFile(const std::string& folder, const std::string& name,
                                                 std::span<const unsigned char> bytes) = 0;
   virtual tessel::Result<void> CreateFolder(const std::string& path) = 0;
-  virtual tessel::Result<void> DeleteFile(const std::string& path) = 0;
+  virtual tessel::Result<void> RemoveFile(const std::string& path) = 0;
   // Stores the body of a GET of url at path (created or truncated).
   virtual tessel::Result<void> DownloadFile(const std::string& path, const std::string& url) = 0;
   // Runs program with arguments, window hidden, and waits for it; its

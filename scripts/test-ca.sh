@@ -38,7 +38,10 @@ case "${1:-}" in
   remove)
     if [ -f "$store_dir/$store_name" ]; then
       $sudo rm -f "$store_dir/$store_name"
-      $sudo update-ca-certificates --fresh >/dev/null 2>&1
+      # Its link goes by hand: a --fresh rebuild of every link takes half a minute.
+      $sudo rm -f "/etc/ssl/certs/${store_name%.crt}.pem"
+      $sudo find /etc/ssl/certs -maxdepth 1 -lname "${store_name%.crt}.pem" -delete
+      $sudo update-ca-certificates >/dev/null 2>&1
       echo "test-ca: removed from the host store"
     fi
     ;;

@@ -27,6 +27,8 @@ constinit BoolExport<decltype(&::CloseHandle)> CloseHandle{kernel32, "CloseHandl
 constinit BoolExport<decltype(&::DeleteFileW)> DeleteFile{kernel32, "DeleteFileW"};
 constinit BoolExport<decltype(&::CreateDirectoryW)> CreateDirectory{kernel32, "CreateDirectoryW"};
 constinit Export<decltype(&::GetTempPathW)> GetTempPath{kernel32, "GetTempPathW"};
+constinit Export<decltype(&::GetFileAttributesW)> GetFileAttributes{kernel32, "GetFileAttributesW"};
+constinit Export<decltype(&::GetWindowsDirectoryW)> GetWindowsDirectory{kernel32, "GetWindowsDirectoryW"};
 
 constinit BoolExport<decltype(&::CreateProcessW)> CreateProcess{kernel32, "CreateProcessW"};
 constinit Export<decltype(&::WaitForSingleObject)> WaitForSingleObject{kernel32, "WaitForSingleObject"};

@@ -35,6 +35,8 @@ extern BoolExport<decltype(&::CloseHandle)> CloseHandle;
 extern BoolExport<decltype(&::DeleteFileW)> DeleteFile;
 extern BoolExport<decltype(&::CreateDirectoryW)> CreateDirectory;
 extern Export<decltype(&::GetTempPathW)> GetTempPath;
+extern Export<decltype(&::GetFileAttributesW)> GetFileAttributes;
+extern Export<decltype(&::GetWindowsDirectoryW)> GetWindowsDirectory;
 
 // Child processes.
 extern BoolExport<decltype(&::CreateProcessW)> CreateProcess;

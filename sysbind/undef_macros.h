@@ -15,10 +15,12 @@
 #undef CreateProcess
 #undef DeleteFile
 #undef FindResource
+#undef GetFileAttributes
 #undef GetLocaleInfo
 #undef GetModuleFileName
 #undef GetModuleHandle
 #undef GetTempPath
+#undef GetWindowsDirectory
 #undef MoveMemory
 
 // shell32

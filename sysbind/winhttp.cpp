@@ -9,6 +9,8 @@ constinit Export<decltype(&::WinHttpConnect)> WinHttpConnect{winhttp, "WinHttpCo
 constinit Export<decltype(&::WinHttpOpenRequest)> WinHttpOpenRequest{winhttp, "WinHttpOpenRequest"};
 constinit BoolExport<decltype(&::WinHttpCloseHandle)> WinHttpCloseHandle{winhttp, "WinHttpCloseHandle"};
 
+constinit BoolExport<decltype(&::WinHttpCrackUrl)> WinHttpCrackUrl{winhttp, "WinHttpCrackUrl"};
+
 constinit BoolExport<decltype(&::WinHttpSetOption)> WinHttpSetOption{winhttp, "WinHttpSetOption"};
 constinit BoolExport<decltype(&::WinHttpSetTimeouts)> WinHttpSetTimeouts{winhttp, "WinHttpSetTimeouts"};
 

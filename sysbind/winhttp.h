@@ -15,6 +15,9 @@ extern Export<decltype(&::WinHttpConnect)> WinHttpConnect;
 extern Export<decltype(&::WinHttpOpenRequest)> WinHttpOpenRequest;
 extern BoolExport<decltype(&::WinHttpCloseHandle)> WinHttpCloseHandle;
 
+// Splitting an address into scheme, host, port and path.
+extern BoolExport<decltype(&::WinHttpCrackUrl)> WinHttpCrackUrl;
+
 // Options and time-outs.
 extern BoolExport<decltype(&::WinHttpSetOption)> WinHttpSetOption;
 extern BoolExport<decltype(&::WinHttpSetTimeouts)> WinHttpSetTimeouts;

@@ -33,7 +33,7 @@ class FakeSystem : public JobSystem {
     log.push_back("mkdir " + path);
     return tessel::Ok();
   }
-  tessel::Result<void> DeleteFile(const std::string& path) override {
+  tessel::Result<void> RemoveFile(const std::string& path) override {
     log.push_back("delete " + path);
     return tessel::Ok();
   }
