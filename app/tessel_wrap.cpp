@@ -1,14 +1,9 @@
 #include "app/tessel_wrap.h"
 
-#include "sysbind/text.h"
-#include "sysbind/user32.h"
+#include "tessel/msgbox.h"
 
 namespace app {
 
-void MsgBox(std::string_view text) {
-  std::wstring wideText = sysbind::ToUtf16(VisibleZeroes(text));
-  std::wstring caption = sysbind::ToUtf16(VisibleZeroes("알림"));
-  (void)sysbind::MessageBox(nullptr, wideText.c_str(), caption.c_str(), MB_OK);
-}
+void MsgBox(std::string_view text) { (void)tessel::MsgBox(nullptr, "알림", text, MB_OK); }
 
 }  // namespace app

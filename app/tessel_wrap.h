@@ -4,10 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include "tessel/visiblezeroes.h"
+
 namespace app {
 
-// Text with every zero character shown as U+2400 ("␀"), as message boxes show it.
-std::string VisibleZeroes(std::string_view text);
+using tessel::VisibleZeroes;
 
 // Shows a notice: a message box with no owner, the caption "알림" and a single
 // OK button. Blocks the calling thread (any thread) until dismissed.

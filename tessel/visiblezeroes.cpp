@@ -1,6 +1,6 @@
-#include "app/tessel_wrap.h"
+#include "tessel/visiblezeroes.h"
 
-namespace app {
+namespace tessel {
 
 std::string VisibleZeroes(std::string_view text) {
   std::string result;
@@ -14,4 +14,4 @@ std::string VisibleZeroes(std::string_view text) {
   return result;
 }
 
-}  // namespace app
+}  // namespace tessel
