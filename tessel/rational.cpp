@@ -31,7 +31,7 @@ Result<Rational> Rational::FromFraction(std::int64_t numerator, std::int64_t den
 }
 
 std::string Rational::FixedText(int decimals) const {
-  using Wide = unsigned __int128;
+  __extension__ typedef unsigned __int128 Wide;  // GCC and Clang on 64-bit targets
   const std::uint64_t denominator = static_cast<std::uint64_t>(denominator_);
   const std::uint64_t top = magnitude(numerator_);
 
