@@ -15,6 +15,8 @@ extern Export<decltype(&::ImageList_Create)> ImageList_Create;
 extern BoolExport<decltype(&::ImageList_Destroy)> ImageList_Destroy;
 extern Export<decltype(&::ImageList_AddMasked)> ImageList_AddMasked;
 extern Export<decltype(&::ImageList_ReplaceIcon)> ImageList_ReplaceIcon;
+extern Export<decltype(&::ImageList_Add)> ImageList_Add;
+extern BoolExport<decltype(&::ImageList_DrawEx)> ImageList_DrawEx;
 
 // Scaled icon loading; where the system lacks it, it returns 0 and leaves the
 // output handle untouched, so callers test the handle.

@@ -34,4 +34,20 @@ class stockCursor final : public Cursor {
 // as lastError("LoadCursor") when the system has none.
 Result<std::shared_ptr<Cursor>> NewStockCursor(LPCWSTR id);
 
+// The system's cursors by name.
+Result<std::shared_ptr<Cursor>> CursorAppStarting();
+Result<std::shared_ptr<Cursor>> CursorArrow();
+Result<std::shared_ptr<Cursor>> CursorCross();
+Result<std::shared_ptr<Cursor>> CursorHand();
+Result<std::shared_ptr<Cursor>> CursorHelp();
+Result<std::shared_ptr<Cursor>> CursorIBeam();
+Result<std::shared_ptr<Cursor>> CursorNo();
+Result<std::shared_ptr<Cursor>> CursorSizeAll();
+Result<std::shared_ptr<Cursor>> CursorSizeNESW();
+Result<std::shared_ptr<Cursor>> CursorSizeNS();
+Result<std::shared_ptr<Cursor>> CursorSizeNWSE();
+Result<std::shared_ptr<Cursor>> CursorSizeWE();
+Result<std::shared_ptr<Cursor>> CursorUpArrow();
+Result<std::shared_ptr<Cursor>> CursorWait();
+
 }  // namespace tessel

@@ -17,8 +17,10 @@ namespace tessel {
 
 // An icon of that source whose 96-dpi handle exists already; a size with a 0
 // member means the small-icon size.
-Result<std::shared_ptr<Icon>> newIcon(std::string filePath, int index, bool hasIndex, ResourceName res, Size size) {
+Result<std::shared_ptr<Icon>> newIcon(std::string filePath, int index, bool hasIndex, ResourceName res, Size size,
+                                      bool isStock) {
   auto icon = std::shared_ptr<Icon>(new Icon());
+  icon->isStock_ = isStock;
   icon->filePath_ = std::move(filePath);
   icon->index_ = index;
   icon->hasIndex_ = hasIndex;
@@ -33,25 +35,40 @@ Size defaultIconSize() {
 }
 
 Result<std::shared_ptr<Icon>> NewIconFromResourceId(std::uint16_t id) {
-  return newIcon({}, 0, false, ResourceName::FromId(id), {});
+  return newIcon({}, 0, false, ResourceName::FromId(id), {}, false);
 }
 
 Result<std::shared_ptr<Icon>> NewIconFromResourceWithSize(const std::string& name, Size size) {
-  return newIcon({}, 0, false, ResourceName::FromName(name), size);
+  return newIcon({}, 0, false, ResourceName::FromName(name), size, false);
 }
 
 Result<std::shared_ptr<Icon>> NewIconFromFileWithSize(const std::string& path, Size size) {
-  return newIcon(path, 0, false, {}, size);
+  return newIcon(path, 0, false, {}, size, false);
 }
 
 Result<std::shared_ptr<Icon>> NewIconExtractedFromFileWithSize(const std::string& path, int index, int size) {
-  return newIcon(path, index, true, {}, {size, size});
+  return newIcon(path, index, true, {}, {size, size}, false);
 }
+
+Result<std::shared_ptr<Icon>> NewStockIcon(LPCWSTR id) {
+  if (!IS_INTRESOURCE(id)) return newError("a stock icon is named by its identifier");
+  return newIcon({}, 0, false, ResourceName::FromId(static_cast<std::uint16_t>(reinterpret_cast<ULONG_PTR>(id))), {},
+                 true);
+}
+
+Result<std::shared_ptr<Icon>> IconApplication() { return NewStockIcon(IDI_APPLICATION); }
+Result<std::shared_ptr<Icon>> IconError() { return NewStockIcon(IDI_ERROR); }
+Result<std::shared_ptr<Icon>> IconInformation() { return NewStockIcon(IDI_INFORMATION); }
+Result<std::shared_ptr<Icon>> IconQuestion() { return NewStockIcon(IDI_QUESTION); }
+Result<std::shared_ptr<Icon>> IconShield() { return NewStockIcon(IDI_SHIELD); }
+Result<std::shared_ptr<Icon>> IconWarning() { return NewStockIcon(IDI_WARNING); }
+Result<std::shared_ptr<Icon>> IconWinLogo() { return NewStockIcon(IDI_WINLOGO); }
 
 Result<HICON> Icon::handleForDPIWithError(int dpi) {
   if (auto found = dpi2hIcon_.find(dpi); found != dpi2hIcon_.end()) return found->second;
 
-  // The source: a file by its absolute path, or a resource of the program.
+  // The source: a file by its absolute path, a resource of the program, or a
+  // stock icon of the system (no module).
   std::wstring path;
   HMODULE module = nullptr;
   if (!filePath_.empty()) {
@@ -61,7 +78,7 @@ Result<HICON> Icon::handleForDPIWithError(int dpi) {
     path = absolute.wstring();
   } else if (res_.Empty()) {
     return newError("the icon has no source to load it for " + std::to_string(dpi) + " dpi from");
-  } else {
+  } else if (!isStock_) {
     module = sysbind::GetModuleHandle(nullptr);
     if (!module) return lastError("GetModuleHandle");
   }
@@ -84,6 +101,11 @@ Result<HICON> Icon::handleForDPIWithError(int dpi) {
 }
 
 void Icon::Dispose() {
+  if (isStock_) return;
+  destroyHandles();
+}
+
+void Icon::destroyHandles() noexcept {
   for (auto& [dpi, handle] : dpi2hIcon_) sysbind::DestroyIcon(handle);
   dpi2hIcon_.clear();
 }

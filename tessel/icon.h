@@ -1,6 +1,6 @@
-// Icons: loaded from the program's resources, from an icon file, or
-// extracted by index from a file; one native handle per DPI, made on demand
-// at the icon's size scaled to that DPI.
+// Icons: loaded from the program's resources, from an icon file, extracted
+// by index from a file, or one of the system's stock icons; one native handle
+// per DPI, made on demand at the icon's size scaled to that DPI.
 //
 // Threads: the user-interface thread only.
 #pragma once
@@ -17,11 +17,13 @@ namespace tessel {
 
 class Icon final : public Image {
  public:
-  ~Icon() override { Dispose(); }
+  // Stock icons too: their handles are this object's own copies.
+  ~Icon() override { destroyHandles(); }
   Icon(const Icon&) = delete;
   Icon& operator=(const Icon&) = delete;
 
-  // Destroys every native handle; the icon makes new ones on request.
+  // Destroys every native handle; the icon makes new ones on request. Does
+  // nothing for a stock icon, which its users share.
   void Dispose() override;
   // The size in 96-dpi units.
   tessel::Size Size() const override { return size96dpi_; }
@@ -32,18 +34,22 @@ class Icon final : public Image {
 
   // The native icon for dpi, made on the first request.
   Result<HICON> handleForDPIWithError(int dpi);
+  // Whether this is one of the system's icons (IconApplication, ...).
+  bool isStock() const noexcept { return isStock_; }
 
  private:
   friend Result<std::shared_ptr<Icon>> newIcon(std::string filePath, int index, bool hasIndex, ResourceName res,
-                                               tessel::Size size);
+                                               tessel::Size size, bool isStock);
   friend Result<std::shared_ptr<Icon>> newIconFromImageForDPI(Image& image, int dpi);
   Icon() = default;
+  void destroyHandles() noexcept;
 
   std::string filePath_;  // empty for resource icons
   int index_ = 0;         // inside filePath_, when hasIndex_
   ResourceName res_;
   std::map<int, HICON> dpi2hIcon_;
   tessel::Size size96dpi_;
+  bool isStock_ = false;  // loaded by identifier from the system, not from the program
   bool hasIndex_ = false;
 };
 
@@ -58,6 +64,18 @@ Result<std::shared_ptr<Icon>> NewIconFromResourceWithSize(const std::string& nam
 Result<std::shared_ptr<Icon>> NewIconFromFileWithSize(const std::string& path, Size size);
 // The icon with that index inside a file, size by size 96-dpi units.
 Result<std::shared_ptr<Icon>> NewIconExtractedFromFileWithSize(const std::string& path, int index, int size);
+
+// The system's stock icons at the small-icon size, loaded by identifier
+// without the program's module. Dispose leaves their handles alone.
+Result<std::shared_ptr<Icon>> IconApplication();
+Result<std::shared_ptr<Icon>> IconError();
+Result<std::shared_ptr<Icon>> IconInformation();
+Result<std::shared_ptr<Icon>> IconQuestion();
+Result<std::shared_ptr<Icon>> IconShield();
+Result<std::shared_ptr<Icon>> IconWarning();
+Result<std::shared_ptr<Icon>> IconWinLogo();
+// The stock icon with that identifier (IDI_APPLICATION, ...).
+Result<std::shared_ptr<Icon>> NewStockIcon(LPCWSTR id);
 
 // An icon (isIcon) or cursor made from a 32-bit bitmap; the caller owns it.
 // A null handle comes back when the system cannot make one.

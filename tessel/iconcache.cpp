@@ -37,6 +37,14 @@ Result<std::shared_ptr<Icon>> IconCache::Icon(const std::shared_ptr<Image>& imag
   return icon;
 }
 
+void IconCache::Clear() {
+  for (auto& [key, bitmap] : imageAndDPI2Bitmap_) bitmap->Dispose();
+  for (auto& [key, icon] : imageAndDPI2Icon_)
+    if (icon != key.image) icon->Dispose();
+  imageAndDPI2Bitmap_.clear();
+  imageAndDPI2Icon_.clear();
+}
+
 IconCache& sharedIconCache() {
   // Kept for the whole process; never destroyed, so no handles are released at exit.
   static IconCache* cache = new IconCache();

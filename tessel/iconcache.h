@@ -1,6 +1,6 @@
 // The icon cache: turns any image into a bitmap or an icon for a DPI, once
 // per image and DPI. The process has one (sharedIconCache); it keeps every
-// entry, and the image of each key alive, for the whole run.
+// entry, and the image of each key alive, for the whole run unless cleared.
 //
 // Threads: the user-interface thread only.
 #pragma once
@@ -21,6 +21,14 @@ class IconCache {
   // An icon that can make a handle for dpi is its own answer; any other image
   // is drawn into a new icon for dpi.
   Result<std::shared_ptr<tessel::Icon>> Icon(const std::shared_ptr<Image>& image, int dpi);
+
+  // Forgets every entry and disposes of what the cache made: every bitmap and
+  // every icon drawn from another image (an icon that was its own answer
+  // belongs to its owner and is left as it is). Handles given out before are
+  // invalid afterwards. The cache stays usable.
+  void Clear();
+  // The same as Clear.
+  void Dispose() { Clear(); }
 
  private:
   struct imageAndDPI {

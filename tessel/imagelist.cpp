@@ -43,6 +43,24 @@ Result<int> ImageList::AddIcon(const std::shared_ptr<Icon>& icon) {
   return index;
 }
 
+Result<int> ImageList::Add(const std::shared_ptr<Bitmap>& bitmap, const std::shared_ptr<Bitmap>& mask) {
+  if (!bitmap) return newError("bitmap cannot be nil");
+  bitmapMaskedBitmap key{bitmap, mask};
+  if (auto found = bitmapMaskedBitmap2Index_.find(key); found != bitmapMaskedBitmap2Index_.end()) return found->second;
+  int index = sysbind::ImageList_Add(hIml_, bitmap->handle(), mask ? mask->handle() : nullptr);
+  if (index == -1) return newError("ImageList_Add failed");
+  bitmapMaskedBitmap2Index_.emplace(std::move(key), index);
+  return index;
+}
+
+Result<void> ImageList::DrawPixels(Canvas& canvas, int index, Rectangle bounds) {
+  if (!sysbind::ImageList_DrawEx(hIml_, index, canvas.HDC(), static_cast<int>(bounds.X), static_cast<int>(bounds.Y),
+                                 static_cast<int>(bounds.Width), static_cast<int>(bounds.Height), CLR_DEFAULT,
+                                 CLR_DEFAULT, ILD_NORMAL))
+    return newError("ImageList_DrawEx failed");
+  return Ok();
+}
+
 Result<int> ImageList::AddImage(const ImageValue& value) {
   bool isIcon = std::holds_alternative<std::shared_ptr<ExtractableIcon>>(value);
   if (auto image = std::get_if<std::shared_ptr<Image>>(&value))

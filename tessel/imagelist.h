@@ -7,9 +7,11 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 
 #include "sysbind/win32.h"
 #include "tessel/bitmap.h"
+#include "tessel/canvas.h"
 #include "tessel/color.h"
 #include "tessel/icon.h"
 #include "tessel/image.h"
@@ -29,6 +31,13 @@ class ImageList {
   Result<int> AddMasked(const std::shared_ptr<Bitmap>& bitmap);
   // Adds an icon's handle for the list's DPI; fails with "icon cannot be nil" for none.
   Result<int> AddIcon(const std::shared_ptr<Icon>& icon);
+  // Adds a bitmap with a monochrome mask bitmap (set bits are transparent);
+  // none as mask adds the bitmap opaque. Each pair is added once; fails with
+  // "bitmap cannot be nil" for no bitmap.
+  Result<int> Add(const std::shared_ptr<Bitmap>& bitmap, const std::shared_ptr<Bitmap>& mask);
+  // Draws the image at index at bounds' position (pixels) on the canvas:
+  // bounds' size of it from its top left, or all of it for a 0 by 0 size.
+  Result<void> DrawPixels(Canvas& canvas, int index, Rectangle bounds);
   // Destroys the native list; safe to call twice.
   void Dispose();
 
@@ -48,6 +57,8 @@ class ImageList {
   Size imageSize96dpi_;
   // Keyed by the shared objects themselves, which the list keeps alive.
   std::map<std::shared_ptr<Bitmap>, int> colorMaskedBitmap2Index_;
+  using bitmapMaskedBitmap = std::pair<std::shared_ptr<Bitmap>, std::shared_ptr<Bitmap>>;  // bitmap, mask
+  std::map<bitmapMaskedBitmap, int> bitmapMaskedBitmap2Index_;
   std::map<std::shared_ptr<Icon>, int> icon2Index_;
 };
 

@@ -34,6 +34,10 @@ std::string FormatFloatGrouped(double value, int precision) {
   return formatFloatString(buffer, precision, true);
 }
 
+std::string formatBigRatGrouped(const Rational& value, int precision) {
+  return formatFloatString(value.FixedText(precision > 0 ? precision : 1), precision, true);
+}
+
 std::string formatFloatString(std::string_view text, int precision, bool grouped,
                               const NumberSeparators& separators) {
   if (text == "NaN" || text == "+Inf" || text == "-Inf") return std::string(text);

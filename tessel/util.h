@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "tessel/rational.h"
+
 namespace tessel {
 
 // The separators a number text is written with, each as UTF-8 text.
@@ -24,6 +26,12 @@ void setNumberSeparators(NumberSeparators separators);
 // decimals (the value is formatted with one decimal, which is then cut off, not
 // rounded); a negative precision gives one decimal.
 std::string FormatFloatGrouped(double value, int precision);
+
+// The exact value in fixed notation with `precision` decimals rounded half
+// away from zero, digits grouped in threes: 1/3 with precision 20 is
+// "0.33333333333333333333". Precision 0 and negative precisions behave as in
+// FormatFloatGrouped.
+std::string formatBigRatGrouped(const Rational& value, int precision);
 
 // A number text such as "-1234.5" with the first "." replaced by the decimal
 // separator and, when `grouped`, the integer digits grouped in threes; with

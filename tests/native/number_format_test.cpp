@@ -55,6 +55,38 @@ TEST_F(NumberFormat, UsesTheLocaleSeparators) {
   EXPECT_EQ(FormatFloatGrouped(1234567.5, 1), "1234567.5");
 }
 
+// Exact fractions: the same texts as FormatFloatGrouped where a double holds
+// the value, the exact digits where it does not.
+TEST_F(NumberFormat, FractionsAreGroupedWithExactDigits) {
+  setNumberSeparators({".", ","});
+  struct Case {
+    std::int64_t numerator, denominator;
+    int precision;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {1, 3, 20, "0.33333333333333333333"},
+      {-2, 3, 20, "-0.66666666666666666667"},
+      {(std::int64_t{1} << 60) + 1, 1, 0, "1,152,921,504,606,846,977"},
+      {(std::int64_t{1} << 60) + 1, 1, 2, "1,152,921,504,606,846,977.00"},
+      {1234567891, 1000, 2, "1,234,567.89"},
+      {1234567891, 1000, 0, "1,234,567"},    // one decimal, 1234567.9, then cut
+      {123456796, 100, 0, "1,234,568"},      // one decimal rounds first: 1234568.0
+      {1234567891, 1000, -1, "1,234,567.9"},
+      {-999995, 1000, 2, "-1,000.00"},       // half away from zero, carried into a new group
+      {-123456, 1, 0, "-123,456"},
+      {0, 1, 0, "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.numerator << "/" << c.denominator << " precision " << c.precision);
+    auto value = Rational::FromFraction(c.numerator, c.denominator);
+    ASSERT_TRUE(value) << value.error().Message();
+    EXPECT_EQ(formatBigRatGrouped(*value, c.precision), c.expected);
+  }
+  setNumberSeparators({",", "."});
+  EXPECT_EQ(formatBigRatGrouped(*Rational::FromFraction(1234567891, 1000), 2), "1.234.567,89");
+}
+
 TEST_F(NumberFormat, SpecialValuesComeBackUnchanged) {
   EXPECT_EQ(FormatFloatGrouped(std::nan(""), 2), "NaN");
   EXPECT_EQ(FormatFloatGrouped(std::numeric_limits<double>::infinity(), 2), "+Inf");

@@ -2,7 +2,12 @@
 // the real system, with image files written at test time.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <commctrl.h>
+
 #include <filesystem>
+#include <map>
+#include <utility>
 
 #include "drawing_fixtures.h"
 #include "image_files.h"
@@ -28,6 +33,17 @@ using testing_support::SolidImage;
 constexpr std::uint32_t white = 0xFFFFFFFF;
 constexpr std::uint32_t red = 0xFFFF0000;
 constexpr std::uint32_t blue = 0xFF0000FF;
+
+// The width of an icon's colour bitmap; -1 when the handle is no icon.
+int iconWidth(HICON icon) {
+  ICONINFO info{};
+  if (!GetIconInfo(icon, &info)) return -1;
+  BITMAP bitmap{};
+  GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
+  if (info.hbmColor) DeleteObject(info.hbmColor);
+  if (info.hbmMask) DeleteObject(info.hbmMask);
+  return bitmap.bmWidth;
+}
 
 std::uint8_t alphaOf(std::uint32_t pixel) { return static_cast<std::uint8_t>(pixel >> 24); }
 std::uint32_t rgbOf(std::uint32_t pixel) { return pixel & 0xFFFFFF; }
@@ -260,6 +276,56 @@ TEST(Icon, DrawnFromImagesAndFallingBackToAStoredHandle) {
   EXPECT_EQ(rgbOf(surface.At(20, 20)), 0x0000FFu);
 }
 
+// The system's own icons: loaded by identifier although this program has no
+// resource with those identifiers, and kept through Dispose.
+TEST(Icon, StockIconsComeFromTheSystemAndOutliveDispose) {
+  using Constructor = Result<std::shared_ptr<Icon>> (*)();
+  const std::pair<const char*, Constructor> stock[] = {
+      {"application", IconApplication}, {"error", IconError},     {"information", IconInformation},
+      {"question", IconQuestion},       {"shield", IconShield},   {"warning", IconWarning},
+      {"windows logo", IconWinLogo},
+  };
+  std::map<std::string, PixelImage> drawn;
+  for (auto [name, make] : stock) {
+    SCOPED_TRACE(name);
+    auto icon = make();
+    ASSERT_TRUE(icon) << icon.error().Message();
+    EXPECT_TRUE((*icon)->isStock());
+    EXPECT_EQ((*icon)->Size(), defaultIconSize());
+    auto at144 = (*icon)->handleForDPIWithError(144);
+    ASSERT_TRUE(at144) << at144.error().Message();
+    EXPECT_EQ(iconWidth(*at144), 24);
+    HICON at96 = *(*icon)->handleForDPIWithError(96);
+
+    (*icon)->Dispose();
+    EXPECT_EQ(*(*icon)->handleForDPIWithError(96), at96) << "nothing destroyed";
+    EXPECT_EQ(iconWidth(at96), 16) << "still a valid icon";
+    PixelSurface surface(16, 16, white);
+    ASSERT_TRUE((*icon)->drawStretched(surface.DC(), {0, 0, 16, 16}));
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) drawn[name].pixels.push_back(surface.At(x, y));
+  }
+  for (const char* a : {"error", "information", "question", "warning"})
+    for (const char* b : {"error", "information", "question", "warning"})
+      if (std::string(a) < b) {
+        EXPECT_NE(drawn[a].pixels, drawn[b].pixels) << a << " and " << b << " look the same";
+      }
+
+  auto program = NewIconFromResourceId(2);
+  ASSERT_TRUE(program);
+  EXPECT_FALSE((*program)->isStock());
+  HICON own = *(*program)->handleForDPIWithError(96);
+  (*program)->Dispose();
+  EXPECT_EQ(iconWidth(own), -1) << "a program icon's handles are destroyed";
+
+  auto byName = NewStockIcon(L"IDI_ERROR");
+  ASSERT_FALSE(byName);
+  EXPECT_EQ(byName.error().Message(), "a stock icon is named by its identifier");
+  auto unknown = NewStockIcon(MAKEINTRESOURCEW(12345));
+  ASSERT_FALSE(unknown);
+  EXPECT_EQ(unknown.error().Message().rfind("LoadIconWithScaleDown: Error ", 0), 0u) << unknown.error().Message();
+}
+
 TEST(IconCache, OneBitmapAndOneIconPerImageAndDPI) {
   IconCache cache;
   auto icon = NewIconFromResourceId(2);
@@ -286,6 +352,35 @@ TEST(IconCache, OneBitmapAndOneIconPerImageAndDPI) {
   ASSERT_TRUE(drawn) << drawn.error().Message();
   EXPECT_EQ(*cache.Icon(bitmap, 96), *drawn);
   EXPECT_EQ(middleColourOf(**drawn), 0xFF0000u);
+}
+
+TEST(IconCache, ClearDisposesOfWhatTheCacheMadeOnly) {
+  IconCache cache;
+  auto icon = NewIconFromResourceId(2);
+  ASSERT_TRUE(icon);
+  std::shared_ptr<Image> image = *icon;
+  HICON iconHandle = *(*icon)->handleForDPIWithError(96);
+  auto bitmap = cache.Bitmap(image, 96);
+  ASSERT_TRUE(bitmap);
+  ASSERT_EQ(*cache.Icon(image, 96), *icon) << "its own answer";
+  std::shared_ptr<Image> source = bitmapOf(SolidImage(16, 16, red));
+  auto drawn = cache.Icon(source, 96);
+  ASSERT_TRUE(drawn);
+  ASSERT_TRUE((*drawn)->handleForDPIWithError(96));
+
+  cache.Clear();
+  EXPECT_EQ((*bitmap)->handle(), nullptr) << "made by the cache: disposed";
+  EXPECT_FALSE((*drawn)->handleForDPIWithError(96)) << "made by the cache: no handle left";
+  EXPECT_EQ(*(*icon)->handleForDPIWithError(96), iconHandle) << "the caller's icon keeps its handle";
+  EXPECT_EQ(iconWidth(iconHandle), 16);
+
+  auto again = cache.Bitmap(image, 96);
+  ASSERT_TRUE(again);
+  EXPECT_NE(*again, *bitmap) << "made anew after the clear";
+  EXPECT_NE((*again)->handle(), nullptr);
+  cache.Dispose();
+  EXPECT_EQ((*again)->handle(), nullptr);
+  EXPECT_TRUE(cache.Bitmap(image, 96)) << "usable after Dispose";
 }
 
 TEST(ResourceManager, LooksForFilesThenNamedThenNumberedResources) {
@@ -401,6 +496,49 @@ TEST(ImageList, EachImageIsAddedOnce) {
   EXPECT_EQ((*list)->Handle(), nullptr);
 }
 
+// Left half white (transparent in a mask), right half black (opaque).
+PixelImage leftHalfMasked(int size) {
+  PixelImage mask = SolidImage(size, size, 0xFF000000);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size / 2; ++x) mask.pixels[static_cast<std::size_t>(y * size + x)] = white;
+  return mask;
+}
+
+TEST(ImageList, BitmapsWithMasksAreAddedOncePerPairAndDrawn) {
+  auto list = NewImageListForDPI({8, 8}, 0, 96);
+  ASSERT_TRUE(list);
+  ImageList& images = **list;
+  // No alpha in the colour, so that the list takes its transparency from the mask.
+  auto colour = bitmapOf(SolidImage(8, 8, 0x00FF0000));
+  auto mask = bitmapOf(leftHalfMasked(8));
+
+  auto masked = images.Add(colour, mask);
+  ASSERT_TRUE(masked) << masked.error().Message();
+  EXPECT_EQ(*masked, 0);
+  EXPECT_EQ(*images.Add(colour, mask), 0) << "the same pair again";
+  EXPECT_EQ(*images.Add(colour, nullptr), 1) << "another pair";
+  EXPECT_EQ(*images.AddMasked(colour), 2) << "colour-masked images are remembered apart";
+  EXPECT_EQ(ImageList_GetImageCount(images.Handle()), 3);
+
+  PixelSurface surface(8, 8, white);
+  auto canvas = newCanvasFromHDC(surface.DC());
+  ASSERT_TRUE(canvas);
+  ASSERT_TRUE(images.DrawPixels(*canvas, 0, {0, 0, 8, 8}));
+  EXPECT_EQ(rgbOf(surface.At(1, 4)), 0xFFFFFFu) << "masked out";
+  EXPECT_EQ(rgbOf(surface.At(6, 4)), 0xFF0000u);
+  ASSERT_TRUE(images.DrawPixels(*canvas, 1, {0, 0, 8, 8}));
+  EXPECT_EQ(rgbOf(surface.At(1, 4)), 0xFF0000u) << "without a mask all of it is drawn";
+
+  auto noBitmap = images.Add(nullptr, mask);
+  ASSERT_FALSE(noBitmap);
+  EXPECT_EQ(noBitmap.error().Message(), "bitmap cannot be nil");
+  auto noImage = images.DrawPixels(*canvas, 7, {0, 0, 8, 8});
+  ASSERT_FALSE(noImage);
+  EXPECT_EQ(noImage.error().Message(), "ImageList_DrawEx failed");
+  EXPECT_EQ(images.MaskColor(), Color{0});
+  EXPECT_NE(images.Handle(), nullptr);
+}
+
 // The program's resources, read from a build of it beside this test (the
 // same resource script as downloader.exe).
 TEST(ProgramResources, TheProgramCarriesItsIconInEverySize) {
@@ -429,6 +567,20 @@ TEST(Cursor, StockCursorsBelongToTheSystem) {
   (*arrow)->Dispose();
   EXPECT_EQ((*arrow)->handle(), handle);
   EXPECT_EQ((**NewStockCursor(IDC_ARROW)).handle(), handle) << "the system's one cursor";
+
+  using Constructor = Result<std::shared_ptr<Cursor>> (*)();
+  const std::pair<Constructor, LPCWSTR> named[] = {
+      {CursorAppStarting, IDC_APPSTARTING}, {CursorArrow, IDC_ARROW},       {CursorCross, IDC_CROSS},
+      {CursorHand, IDC_HAND},               {CursorHelp, IDC_HELP},         {CursorIBeam, IDC_IBEAM},
+      {CursorNo, IDC_NO},                   {CursorSizeAll, IDC_SIZEALL},   {CursorSizeNESW, IDC_SIZENESW},
+      {CursorSizeNS, IDC_SIZENS},           {CursorSizeNWSE, IDC_SIZENWSE}, {CursorSizeWE, IDC_SIZEWE},
+      {CursorUpArrow, IDC_UPARROW},         {CursorWait, IDC_WAIT},
+  };
+  for (auto [make, id] : named) {
+    auto cursor = make();
+    ASSERT_TRUE(cursor) << reinterpret_cast<ULONG_PTR>(id);
+    EXPECT_EQ((*cursor)->handle(), LoadCursorW(nullptr, id)) << reinterpret_cast<ULONG_PTR>(id);
+  }
 
   auto none = NewStockCursor(MAKEINTRESOURCEW(12345));
   ASSERT_FALSE(none);

@@ -287,5 +287,142 @@ TEST(MenuLifetimeTest, FailedInsertionLeavesTheListUnchanged) {
   ASSERT_TRUE(action->SetText("B"));  // no handler left to refuse the change
 }
 
+// A hidden top-level window that counts its frame recalculations: DrawMenuBar
+// recalculates the frame of the window whose menu bar it redraws.
+class FrameCountingWindow {
+ public:
+  FrameCountingWindow() {
+    static const ATOM atom = [] {
+      WNDCLASSEXW cls{};
+      cls.cbSize = sizeof cls;
+      cls.lpfnWndProc = &FrameCountingWindow::procedure;
+      cls.hInstance = GetModuleHandleW(nullptr);
+      cls.lpszClassName = L"menu test frame counter";
+      return RegisterClassExW(&cls);
+    }();
+    EXPECT_NE(atom, 0);
+    handle = CreateWindowExW(0, L"menu test frame counter", L"menu bar", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200,
+                             nullptr, nullptr, GetModuleHandleW(nullptr), this);
+    EXPECT_NE(handle, nullptr);
+  }
+  ~FrameCountingWindow() {
+    SetMenu(handle, nullptr);  // the menu belongs to the test, not to the window
+    DestroyWindow(handle);
+  }
+  FrameCountingWindow(const FrameCountingWindow&) = delete;
+  FrameCountingWindow& operator=(const FrameCountingWindow&) = delete;
+
+  HWND handle = nullptr;
+  int frameRecalculations = 0;
+
+ private:
+  static LRESULT CALLBACK procedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_NCCREATE)
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA,
+                        reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
+    auto* self = reinterpret_cast<FrameCountingWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (msg == WM_NCCALCSIZE && self) ++self->frameRecalculations;
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+  }
+};
+
+TEST(MenuBarRedrawTest, OnlyTheMainWindowsMenuBarIsRedrawn) {
+  for (bool isMainWindow : {true, false}) {
+    SCOPED_TRACE(isMainWindow ? "main window" : "other window");
+    FrameCountingWindow window;
+    auto made = newMenuBar({window.handle, isMainWindow});
+    ASSERT_TRUE(made) << made.error().Message();
+    std::shared_ptr<Menu> bar = *made;
+    ASSERT_TRUE(SetMenu(window.handle, bar->handle()));
+
+    // The observation itself: a redraw of the bar shows as a frame recalculation.
+    window.frameRecalculations = 0;
+    ASSERT_TRUE(DrawMenuBar(window.handle));
+    ASSERT_EQ(window.frameRecalculations, 1);
+
+    const int redraw = isMainWindow ? 1 : 0;
+    auto file = named("File"), edit = named("Edit");
+    window.frameRecalculations = 0;
+    ASSERT_TRUE(bar->Actions().Add(file));
+    EXPECT_EQ(window.frameRecalculations, redraw) << "inserted";
+    ASSERT_TRUE(bar->Actions().Add(edit));
+    ASSERT_TRUE(edit->SetVisible(false));
+    EXPECT_EQ(window.frameRecalculations, 3 * redraw) << "inserted and hidden";
+    ASSERT_TRUE(bar->Actions().Remove(*file));
+    EXPECT_EQ(window.frameRecalculations, 4 * redraw) << "removed";
+
+    // A submenu takes the bar's window, and with it the redraws of the bar.
+    auto sub = newPopupMenu();
+    ASSERT_TRUE(sub);
+    ASSERT_TRUE(bar->Actions().AddMenu("View", *sub));
+    EXPECT_EQ((*sub)->window().handle, window.handle);
+    window.frameRecalculations = 0;
+    ASSERT_TRUE((*sub)->Actions().Add(named("Zoom")));
+    EXPECT_EQ(window.frameRecalculations, redraw) << "a submenu item inserted";
+    EXPECT_EQ(itemTexts(GetMenu(window.handle)), std::vector<std::wstring>{L"View"});
+  }
+}
+
+// The width of the bitmap of the item at the position; 0 for none.
+int itemBitmapWidth(HMENU menu, UINT position) {
+  HBITMAP bitmap = itemInfo(menu, position).hbmpItem;
+  BITMAP info{};
+  if (!bitmap || !GetObjectW(bitmap, sizeof info, &info)) return 0;
+  return info.bmWidth;
+}
+
+std::shared_ptr<Action> withImage(const std::string& text) {
+  auto action = named(text);
+  auto bitmap = newBitmap({16, 16}, true, 96);
+  EXPECT_TRUE(bitmap) << bitmap.error().Message();
+  EXPECT_TRUE(action->SetImage(*bitmap));
+  return action;
+}
+
+// Wine gives every window the prefix's DPI and sends no DPI changes, so the
+// menus here take their DPI from the getDPI source, which wins over the window's.
+TEST(MenuImageDPITest, ItemImagesFollowADPIChangeWhenUpdatedForTheWindow) {
+  FrameCountingWindow window;
+  auto made = newPopupMenu({window.handle, false});
+  auto madeSub = newPopupMenu();
+  ASSERT_TRUE(made && madeSub);
+  std::shared_ptr<Menu> menu = *made, sub = *madeSub;
+  int dpi = 96;
+  menu->setGetDPI([&] { return dpi; });
+  sub->setGetDPI([&] { return dpi; });
+
+  ASSERT_TRUE(menu->Actions().Add(withImage("Open")));
+  ASSERT_TRUE(menu->Actions().Add(named("Plain")));
+  ASSERT_TRUE(sub->Actions().Add(withImage("Inner")));
+  ASSERT_TRUE(menu->Actions().AddMenu("More", sub));
+  EXPECT_EQ(itemBitmapWidth(menu->handle(), 0), 16);
+  EXPECT_EQ(itemBitmapWidth(sub->handle(), 0), 16);
+
+  dpi = 192;
+  EXPECT_EQ(itemBitmapWidth(menu->handle(), 0), 16) << "nothing changes before the update";
+  menu->updateItemsWithImageForWindow({window.handle, false});
+  EXPECT_EQ(itemBitmapWidth(menu->handle(), 0), 32);
+  EXPECT_EQ(itemBitmapWidth(sub->handle(), 0), 32) << "submenus are updated too";
+  EXPECT_EQ(itemBitmapWidth(menu->handle(), 1), 0) << "an item without an image gets none";
+  EXPECT_EQ(itemText(menu->handle(), 0), L"Open");
+
+  dpi = 96;
+  menu->updateItemsWithImageForWindow({window.handle, false});
+  EXPECT_EQ(itemBitmapWidth(menu->handle(), 0), 16) << "and back";
+}
+
+TEST(MenuImageDPITest, AMenuWithoutWindowBorrowsTheGivenOneForTheUpdate) {
+  FrameCountingWindow window;
+  auto made = newPopupMenu();
+  ASSERT_TRUE(made);
+  std::shared_ptr<Menu> menu = *made;
+  ASSERT_TRUE(menu->Actions().Add(withImage("Open")));
+
+  menu->updateItemsWithImageForWindow({window.handle, false});
+  const int windowDPI = static_cast<int>(GetDpiForWindow(window.handle));
+  EXPECT_EQ(itemBitmapWidth(menu->handle(), 0), MulDiv(16, windowDPI, 96)) << "at the window's DPI";
+  EXPECT_EQ(menu->window().handle, nullptr) << "the window was lent for the call only";
+}
+
 }  // namespace
 }  // namespace tessel
