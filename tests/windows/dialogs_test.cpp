@@ -1,8 +1,9 @@
 // The message box and the folder dialog, answered from a second thread of
 // the test process (pointer-carrying dialog messages work only in-process).
 #include <gtest/gtest.h>
-#include <shlobj.h>
 #include <windows.h>
+#include <commctrl.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -18,15 +19,45 @@ namespace {
 
 using namespace testing_support;
 
-// Finds the dialog of this process with the caption, or null after the time-out.
-HWND waitForDialog(const std::wstring& caption) {
-  return WaitForWindow(GetCurrentProcessId(), L"#32770", caption, 20000);
+struct DialogSearch {
+  const std::wstring* caption;
+  HWND found = nullptr;
+};
+
+// Reads captions without sending messages: a caption request to a window of
+// the test's own main thread could wait on that thread while it is still
+// creating the dialog.
+BOOL CALLBACK matchDialog(HWND window, LPARAM parameter) {
+  auto* search = reinterpret_cast<DialogSearch*>(parameter);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  wchar_t className[64] = {}, caption[256] = {};
+  GetClassNameW(window, className, 64);
+  InternalGetWindowText(window, caption, 256);
+  if (process != GetCurrentProcessId() || !IsWindowVisible(window) || lstrcmpW(className, L"#32770") != 0 ||
+      (search->caption && *search->caption != caption))
+    return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+// Finds the dialog of this process with the caption (any caption for null:
+// the folder browser's is in the user's language), or null after 20 s.
+HWND waitForDialog(const std::wstring* caption) {
+  for (int waited = 0; waited < 20000; waited += 50) {
+    DialogSearch search{caption};
+    EnumWindows(matchDialog, reinterpret_cast<LPARAM>(&search));
+    if (search.found) return search.found;
+    Sleep(50);
+  }
+  return nullptr;
 }
 
 TEST(MessageBox, ZeroCharactersShowAndTheAnswerComesBack) {
   std::vector<std::wstring> texts;
   std::thread answerer([&] {
-    HWND box = waitForDialog(Wide("제목\u2400끝"));
+    const std::wstring caption = Wide("제목\u2400끝");
+    HWND box = waitForDialog(&caption);
     if (!box) return;
     texts = ChildTexts(box, L"Static");
     PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
@@ -52,13 +83,37 @@ TEST(FolderDialog, CancellingKeepsTheOldPath) {
   dialog.Title = "경로 선택";
   dialog.FolderPath = "D:\\before";
   std::thread answerer([] {
-    if (HWND box = waitForDialog(L"Browse for Folder")) PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+    if (HWND box = waitForDialog(nullptr)) PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
   });
   tessel::Result<bool> accepted = dialog.ShowBrowseFolder(nullptr);
   answerer.join();
   ASSERT_TRUE(accepted) << accepted.error().Message();
   EXPECT_FALSE(*accepted);
   EXPECT_EQ(dialog.FolderPath, "D:\\before");
+}
+
+// The text of the folder tree's selected item (in-process: the item record is a pointer).
+std::wstring selectedTreeText(HWND dialog) {
+  HWND tree = nullptr;
+  EnumChildWindows(
+      dialog,
+      [](HWND child, LPARAM found) -> BOOL {
+        wchar_t className[64] = {};
+        GetClassNameW(child, className, 64);
+        if (lstrcmpW(className, WC_TREEVIEWW) != 0) return TRUE;
+        *reinterpret_cast<HWND*>(found) = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&tree));
+  if (!tree) return {};
+  wchar_t text[MAX_PATH] = {};
+  TVITEMW item{};
+  item.mask = TVIF_TEXT;
+  item.hItem = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+  item.pszText = text;
+  item.cchTextMax = MAX_PATH;
+  if (!item.hItem || !SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item))) return {};
+  return text;
 }
 
 TEST(FolderDialog, AChosenFolderComesBackWithItsPath) {
@@ -68,9 +123,13 @@ TEST(FolderDialog, AChosenFolderComesBackWithItsPath) {
   tessel::FileDialog dialog;
   dialog.Title = "경로 선택";
   std::thread answerer([&] {
-    HWND box = waitForDialog(L"Browse for Folder");
+    HWND box = waitForDialog(nullptr);
     if (!box) return;
-    SendMessageW(box, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(folder.c_str()));
+    // The tree fills itself after the dialog shows: select until it shows the folder selected.
+    for (int tries = 0; tries < 100 && selectedTreeText(box) != folder.filename().wstring(); ++tries) {
+      SendMessageW(box, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(folder.c_str()));
+      Sleep(100);
+    }
     PostMessageW(box, WM_COMMAND, IDOK, 0);
   });
   tessel::Result<bool> accepted = dialog.ShowBrowseFolder(nullptr);
