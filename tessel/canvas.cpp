@@ -161,8 +161,8 @@ Result<void> Canvas::DrawEllipsePixels(Pen& pen, Rectangle bounds) {
 }
 
 Result<void> Canvas::FillEllipsePixels(Brush& brush, Rectangle bounds) {
-  // The null pen leaves out the right and bottom edge, as for rectangles.
-  return shapePixels(brush, *sharedNullPen(), bounds, 1, "Ellipse",
+  // Unlike Rectangle, Ellipse and RoundRect fill up to the far edge with the null pen.
+  return shapePixels(brush, *sharedNullPen(), bounds, 0, "Ellipse",
                      [](::HDC dc, int l, int t, int r, int b) { return sysbind::Ellipse(dc, l, t, r, b); });
 }
 
@@ -175,7 +175,7 @@ Result<void> Canvas::DrawRoundedRectanglePixels(Pen& pen, Rectangle bounds, Size
 
 Result<void> Canvas::FillRoundedRectanglePixels(Brush& brush, Rectangle bounds, Size cornerSize) {
   if (!fitsInt(cornerSize.Width, cornerSize.Height)) return outOfRange();
-  return shapePixels(brush, *sharedNullPen(), bounds, 1, "RoundRect", [&](::HDC dc, int l, int t, int r, int b) {
+  return shapePixels(brush, *sharedNullPen(), bounds, 0, "RoundRect", [&](::HDC dc, int l, int t, int r, int b) {
     return sysbind::RoundRect(dc, l, t, r, b, static_cast<int>(cornerSize.Width), static_cast<int>(cornerSize.Height));
   });
 }
