@@ -117,8 +117,9 @@ void Canvas::Dispose() noexcept {
 int Canvas::DPI() const { return window_ ? window_->DPI() : dpi_; }
 
 Result<Canvas> WindowBase::CreateCanvas() {
+  // Without a window GetDC would hand out the screen's context.
   const HWND hwnd = Handle();
-  ::HDC dc = sysbind::GetDC(hwnd);
+  ::HDC dc = hwnd ? sysbind::GetDC(hwnd) : nullptr;
   if (!dc) return newError("GetDC failed");
   Canvas canvas;
   canvas.hdc_ = dc;
