@@ -31,6 +31,10 @@ constinit BoolExport<decltype(&::GetTextExtentPoint32W)> GetTextExtentPoint32{gd
 constinit BoolExport<decltype(&::GetTextMetricsW)> GetTextMetrics{gdi32, "GetTextMetricsW"};
 
 constinit BoolExport<decltype(&::Rectangle)> Rectangle{gdi32, "Rectangle"};
+constinit BoolExport<decltype(&::Ellipse)> Ellipse{gdi32, "Ellipse"};
+constinit BoolExport<decltype(&::RoundRect)> RoundRect{gdi32, "RoundRect"};
+constinit BoolExport<decltype(&::MoveToEx)> MoveToEx{gdi32, "MoveToEx"};
+constinit BoolExport<decltype(&::LineTo)> LineTo{gdi32, "LineTo"};
 constinit BoolExport<decltype(&::BitBlt)> BitBlt{gdi32, "BitBlt"};
 constinit BoolExport<decltype(&::StretchBlt)> StretchBlt{gdi32, "StretchBlt"};
 constinit Export<decltype(&::CreateRectRgn)> CreateRectRgn{gdi32, "CreateRectRgn"};
@@ -44,5 +48,6 @@ constinit BoolExport<decltype(&::PlayEnhMetaFile)> PlayEnhMetaFile{gdi32, "PlayE
 
 constinit BoolExport<decltype(&::AlphaBlend)> AlphaBlend{msimg32, "AlphaBlend"};
 constinit BoolExport<decltype(&::TransparentBlt)> TransparentBlt{msimg32, "TransparentBlt"};
+constinit BoolExport<decltype(&::GradientFill)> GradientFill{msimg32, "GradientFill"};
 
 }  // namespace sysbind

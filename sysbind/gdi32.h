@@ -39,6 +39,10 @@ extern BoolExport<decltype(&::GetTextMetricsW)> GetTextMetrics;
 
 // Drawing, block transfers and regions.
 extern BoolExport<decltype(&::Rectangle)> Rectangle;
+extern BoolExport<decltype(&::Ellipse)> Ellipse;
+extern BoolExport<decltype(&::RoundRect)> RoundRect;
+extern BoolExport<decltype(&::MoveToEx)> MoveToEx;
+extern BoolExport<decltype(&::LineTo)> LineTo;
 extern BoolExport<decltype(&::BitBlt)> BitBlt;
 extern BoolExport<decltype(&::StretchBlt)> StretchBlt;
 extern Export<decltype(&::CreateRectRgn)> CreateRectRgn;
@@ -54,5 +58,6 @@ extern BoolExport<decltype(&::PlayEnhMetaFile)> PlayEnhMetaFile;
 // Alpha blending and transparent copies (msimg32.dll).
 extern BoolExport<decltype(&::AlphaBlend)> AlphaBlend;
 extern BoolExport<decltype(&::TransparentBlt)> TransparentBlt;
+extern BoolExport<decltype(&::GradientFill)> GradientFill;
 
 }  // namespace sysbind

@@ -2,6 +2,7 @@
 
 #include "sysbind/gdi32.h"
 #include "sysbind/user32.h"
+#include "tessel/bitmap.h"
 #include "tessel/fault.h"
 
 namespace tessel {
@@ -48,6 +49,18 @@ Result<std::shared_ptr<SolidColorBrush>> NewSolidColorBrush(Color color) {
   HBRUSH handle = sysbind::CreateBrushIndirect(&description);
   if (!handle) return newError("CreateBrushIndirect failed");
   return std::shared_ptr<SolidColorBrush>(new SolidColorBrush(handle, color));
+}
+
+LOGBRUSH BitmapBrush::logbrush() const {
+  return {BS_PATTERN, 0, reinterpret_cast<ULONG_PTR>(bitmap_->handle())};
+}
+
+Result<std::shared_ptr<BitmapBrush>> NewBitmapBrush(std::shared_ptr<Bitmap> bitmap) {
+  if (!bitmap) return newError("bitmap cannot be nil");
+  LOGBRUSH description{BS_PATTERN, 0, reinterpret_cast<ULONG_PTR>(bitmap->handle())};
+  HBRUSH handle = sysbind::CreateBrushIndirect(&description);
+  if (!handle) return newError("CreateBrushIndirect failed");
+  return std::shared_ptr<BitmapBrush>(new BitmapBrush(handle, std::move(bitmap)));
 }
 
 const std::shared_ptr<nullBrush>& sharedNullBrush() {

@@ -1,13 +1,15 @@
 // Brushes: the toolkit's wrappers of native brushes. The shared null (hollow)
-// brush serves transparent backgrounds; system-colour and solid brushes serve
-// window backgrounds.
+// brush serves transparent backgrounds; system-colour, solid and bitmap
+// brushes serve window backgrounds. Brushes drawn per window (gradients) are
+// in perwindowbrush.h.
 //
 // Window use counting: a window that takes a brush as its background
 // attaches itself (attachWindow) and detaches when the background is replaced
 // or the window goes away (detachWindow). When the last window detaches, the
 // brush is disposed of; the shared brushes and system-colour brushes ignore
 // that, so they stay usable. The window base derives from BrushUser for this;
-// a brush only compares BrushUser addresses and never calls into them.
+// simple brushes only compare BrushUser addresses, and a per-window brush
+// asks its users for their area and its changes.
 //
 // Threads: brushes are made and used on the user-interface thread.
 #pragma once
@@ -17,12 +19,24 @@
 
 #include "sysbind/win32.h"
 #include "tessel/color.h"
+#include "tessel/event.h"
+#include "tessel/geometry.h"
 #include "tessel/result.h"
 
 namespace tessel {
 
+class Bitmap;
+
 // Whatever uses a brush as its background: the window base.
 class BrushUser {
+ public:
+  // The area a brush drawn for this user covers, in pixels (the client area).
+  virtual Size brushAreaPixels() const = 0;
+  // The DPI that area is drawn at.
+  virtual int brushAreaDPI() const = 0;
+  // Raised after the area's size changed.
+  virtual Event& brushAreaChanged() = 0;
+
  protected:
   ~BrushUser() = default;
 };
@@ -111,6 +125,24 @@ class SolidColorBrush final : public brushBase {
   tessel::Color color_;
 };
 
+// A brush that repeats a bitmap, starting at the context's brush origin.
+// The brush keeps the bitmap alive.
+class BitmapBrush final : public brushBase {
+ public:
+  // The brush goes before its bitmap.
+  ~BitmapBrush() override { brushBase::Dispose(); }
+  const std::shared_ptr<tessel::Bitmap>& Bitmap() const noexcept { return bitmap_; }
+  // BS_PATTERN with the bitmap's handle.
+  LOGBRUSH logbrush() const override;
+  bool simple() const override { return false; }
+
+ private:
+  friend Result<std::shared_ptr<BitmapBrush>> NewBitmapBrush(std::shared_ptr<tessel::Bitmap> bitmap);
+  BitmapBrush(HBRUSH handle, std::shared_ptr<tessel::Bitmap> bitmap)
+      : brushBase(handle, true), bitmap_(std::move(bitmap)) {}
+  std::shared_ptr<tessel::Bitmap> bitmap_;
+};
+
 // A new hollow brush; ends the process with "failed to create null brush"
 // when the system cannot make one.
 std::shared_ptr<nullBrush> newNullBrush();
@@ -118,6 +150,10 @@ std::shared_ptr<nullBrush> newNullBrush();
 Result<std::shared_ptr<SystemColorBrush>> NewSystemColorBrush(int sysColor);
 // A new brush of one colour; fails with "CreateBrushIndirect failed".
 Result<std::shared_ptr<SolidColorBrush>> NewSolidColorBrush(Color color);
+
+// A new brush tiled from bitmap; fails with "bitmap cannot be nil" and
+// "CreateBrushIndirect failed".
+Result<std::shared_ptr<BitmapBrush>> NewBitmapBrush(std::shared_ptr<Bitmap> bitmap);
 
 // The brushes the whole toolkit shares, made by the first call (the toolkit
 // start-up calls them) and kept for the process.

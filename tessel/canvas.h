@@ -1,7 +1,13 @@
 // The canvas: a thin wrapper of a device context that knows its DPI, selects
 // brushes, pens and fonts for the length of one drawing call (restoring the
-// previous object afterwards), fills rectangles, draws images and measures
-// text. A canvas lives for one painting or measuring operation.
+// previous object afterwards), draws lines, shapes, text, gradients and
+// images, and measures text. A canvas lives for one painting or measuring
+// operation. Its context is borrowed (newCanvasFromHDC), a bitmap's memory
+// context (NewCanvasFromImage) or a window's (WindowBase::CreateCanvas).
+//
+// Drawing operations take pixels; each fails with an error naming the system
+// function that failed, and with "coordinates out of range" for values the
+// system's 32-bit coordinates cannot hold.
 //
 // Threads: a canvas is made, used and disposed of on one thread (the
 // user-interface thread in the toolkit).
@@ -14,6 +20,7 @@
 #include "sysbind/win32.h"
 #include "tessel/brush.h"
 #include "tessel/geometry.h"
+#include "tessel/orientation.h"
 #include "tessel/pen.h"
 #include "tessel/result.h"
 
@@ -22,6 +29,7 @@ namespace tessel {
 class Bitmap;
 class Font;
 class Image;
+class WindowBase;
 
 class Canvas {
  public:
@@ -34,8 +42,8 @@ class Canvas {
   // become opaque, untouched ones transparent). Safe to call twice.
   void Dispose() noexcept;
 
-  // The DPI the canvas draws at.
-  int DPI() const noexcept { return dpi_; }
+  // The DPI the canvas draws at: its window's, for a window canvas.
+  int DPI() const;
   ::HDC HDC() const noexcept { return hdc_; }
   // (0, 0, HORZRES, VERTRES) of the context.
   Rectangle BoundsPixels() const;
@@ -47,7 +55,7 @@ class Canvas {
   template <typename F>
   Result<void> withBrush(Brush& brush, F&& f) { return withGdiObj(brush.handle(), std::forward<F>(f)); }
   template <typename F>
-  Result<void> withPen(Pen& pen, F&& f) { return withGdiObj(pen.handleForDPI(dpi_), std::forward<F>(f)); }
+  Result<void> withPen(Pen& pen, F&& f) { return withGdiObj(pen.handleForDPI(DPI()), std::forward<F>(f)); }
   template <typename F>
   Result<void> withBrushAndPen(Brush& brush, Pen& pen, F&& f) {
     return withBrush(brush, [&] { return withPen(pen, std::forward<F>(f)); });
@@ -59,6 +67,30 @@ class Canvas {
   Result<void> FillRectanglePixels(Brush& brush, Rectangle bounds);
   // Draws image stretched into bounds; fails with "image cannot be nil" for none.
   Result<void> DrawImageStretchedPixels(Image* image, Rectangle bounds);
+  // Draws image at point at its own size for the canvas's DPI.
+  Result<void> DrawImagePixels(Image* image, Point point);
+  // Blends bitmap stretched into bounds with opacity (0 invisible, 255 as drawn).
+  Result<void> DrawBitmapWithOpacityPixels(Bitmap* bitmap, Rectangle bounds, std::uint8_t opacity);
+
+  // A line from `from` to `to` with pen; the end point is left out, as the system does.
+  Result<void> DrawLinePixels(Pen& pen, Point from, Point to);
+  // The outline of bounds with pen, inside bounds for a one-pixel pen.
+  Result<void> DrawRectanglePixels(Pen& pen, Rectangle bounds);
+  // The outline of the ellipse inside bounds.
+  Result<void> DrawEllipsePixels(Pen& pen, Rectangle bounds);
+  // Fills the ellipse inside bounds, no border.
+  Result<void> FillEllipsePixels(Brush& brush, Rectangle bounds);
+  // The outline of bounds with corners rounded by ellipses of cornerSize.
+  Result<void> DrawRoundedRectanglePixels(Pen& pen, Rectangle bounds, Size cornerSize);
+  // Fills bounds with corners rounded by ellipses of cornerSize, no border.
+  Result<void> FillRoundedRectanglePixels(Brush& brush, Rectangle bounds, Size cornerSize);
+  // Fills bounds with a linear gradient from `from` at the left (Horizontal)
+  // or top (Vertical) edge to `to` at the opposite one.
+  Result<void> GradientFillRectanglePixels(Color from, Color to, Orientation orientation, Rectangle bounds);
+  // Draws text in font (at the canvas's DPI) and color inside bounds with
+  // DrawTextEx's DT_ format flags. DT_MODIFYSTRING is ignored: the text is
+  // the caller's and stays unchanged.
+  Result<void> DrawTextPixels(std::string_view text, Font& font, Color color, Rectangle bounds, UINT format);
 
   // Measures text with word breaks inside bounds with font at dpi (see
   // measureWrappedText in textmeasure.h).
@@ -67,12 +99,20 @@ class Canvas {
  private:
   friend Result<Canvas> newCanvasFromHDC(::HDC hdc);
   friend Result<Canvas> NewCanvasFromImage(Image& image);
+  friend class WindowBase;
   Canvas() = default;
   // Takes the DPI from the context when unknown and prepares the context for drawing.
   Result<void> init();
+  // Draws a shape with brush and pen: shape(hdc, left, top, right, bottom) for
+  // bounds grown by sizeCorrection; failure "<name> failed".
+  template <typename Shape>
+  Result<void> shapePixels(Brush& brush, Pen& pen, Rectangle bounds, int sizeCorrection, const char* name,
+                           Shape&& shape);
 
   ::HDC hdc_ = nullptr;
   HGDIOBJ hBmpStock_ = nullptr;  // selected before the bitmap; put back on disposal
+  WindowBase* window_ = nullptr;  // painted, for a window canvas
+  HWND hwnd_ = nullptr;           // the window the context is released to
   int dpi_ = 0;
   Bitmap* bitmap_ = nullptr;  // drawn into, when the canvas was made on one
   bool doNotDispose_ = false;  // the context is borrowed

@@ -6,6 +6,7 @@
 #include "sysbind/user32.h"
 #include "tessel/canvas.h"
 #include "tessel/container.h"
+#include "tessel/perwindowbrush.h"
 #include "tessel/widget.h"
 #include "tessel/windowregistry.h"
 
@@ -40,6 +41,11 @@ std::pair<Brush*, WindowBase*> WindowBase::backgroundEffective() {
     if (!parent) break;
     owner = parent;
     brush = parent->Background();
+  }
+  // A brush drawn per window paints with the picture made for the owner's area;
+  // without one the brush's own handle still paints.
+  if (auto* perWindow = dynamic_cast<perWindowBrush*>(brush)) {
+    if (auto delegate = perWindow->delegateForWindow(*owner)) brush = delegate->get();
   }
   return {brush, owner};
 }

@@ -36,6 +36,7 @@
 
 namespace tessel {
 
+class Canvas;
 class WindowGroup;
 struct formLayoutResult;
 
@@ -197,6 +198,11 @@ class WindowBase : public virtual Window, public BrushUser {
   // form's key handling reads them).
   ActionList& ShortcutActions();
 
+  // ---- Drawing ----
+  // A canvas on the window's context (GetDC), released when the canvas is
+  // disposed of; it draws at the window's DPI. Fails with "GetDC failed".
+  Result<Canvas> CreateCanvas();
+
   // ---- Background ----
   // Makes brush the background (null: none) and repaints.
   void SetBackground(std::shared_ptr<Brush> brush);
@@ -204,8 +210,13 @@ class WindowBase : public virtual Window, public BrushUser {
   bool hasNullBackground() const noexcept;
   // The brush that shows behind the window: its own background, or for a
   // transparent widget the first background up its native parents; with the
-  // window where it was found.
+  // window where it was found. A per-window brush is replaced by its delegate
+  // for that window.
   std::pair<Brush*, WindowBase*> backgroundEffective();
+  // The area a per-window background brush covers: the client area at the window's DPI.
+  tessel::Size brushAreaPixels() const override { return ClientBoundsPixels().Size(); }
+  int brushAreaDPI() const override { return DPI(); }
+  Event& brushAreaChanged() override { return SizeChanged(); }
   // Transparent text over a container, and patterned brushes aligned across child windows.
   static void prepareDCForBackground(HDC hdc, HWND hwnd, WindowBase& owner);
   // The brush for a child control's WM_CTLCOLOR… (text and background colours set in hdc), or null.

@@ -18,7 +18,14 @@ using testing_support::PixelSurface;
 using testing_support::TestWindow;
 
 // Stands in for a window base that uses a brush as its background.
-struct FakeWindow : BrushUser {};
+struct FakeWindow : BrushUser {
+  Size area{30, 20};
+  int dpi = 96;
+  EventPublisher areaChanged;
+  Size brushAreaPixels() const override { return area; }
+  int brushAreaDPI() const override { return dpi; }
+  Event& brushAreaChanged() override { return areaChanged.Event(); }
+};
 
 // Whether a GDI handle still names a live object.
 bool isLive(HGDIOBJ object) {
