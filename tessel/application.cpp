@@ -60,4 +60,34 @@ void Application::SetSettings(tessel::Settings* settings) {
   settings_ = settings;
 }
 
+std::string Application::OrganizationName() const {
+  std::shared_lock lock(mutex_);
+  return organizationName_;
+}
+
+void Application::SetOrganizationName(std::string name) {
+  std::unique_lock lock(mutex_);
+  organizationName_ = std::move(name);
+}
+
+std::string Application::ProductName() const {
+  std::shared_lock lock(mutex_);
+  return productName_;
+}
+
+void Application::SetProductName(std::string name) {
+  std::unique_lock lock(mutex_);
+  productName_ = std::move(name);
+}
+
+bool Application::Exiting() const {
+  std::shared_lock lock(mutex_);
+  return exiting_;
+}
+
+int Application::ExitCode() const {
+  std::shared_lock lock(mutex_);
+  return exitCode_;
+}
+
 }  // namespace tessel

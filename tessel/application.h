@@ -1,15 +1,19 @@
-// The process-wide application object. Platform-neutral so far: it carries
-// the Panicking event and the recovery step the window procedure runs after
-// every message; the message loop adds to it.
+// The process-wide application object: the Panicking event and the recovery
+// step the window procedure runs after every message, the settings store and
+// the program's names, and the way to the calling thread's active form.
+// Platform-neutral except ActiveForm, which the Windows part defines.
 #pragma once
 
 #include <exception>
 #include <shared_mutex>
+#include <string>
 
 #include "tessel/event.h"
 #include "tessel/settings.h"
 
 namespace tessel {
+
+class Form;
 
 class Application {
  public:
@@ -30,11 +34,29 @@ class Application {
   tessel::Settings* Settings() const;
   void SetSettings(tessel::Settings* settings);
 
+  // Names a settings store would file the program's state under; empty unless set. Any thread.
+  std::string OrganizationName() const;
+  void SetOrganizationName(std::string name);
+  std::string ProductName() const;
+  void SetProductName(std::string name);
+
+  // Whether the program is on its way out, and with which code: nothing sets
+  // them (the downloader ends the process from its closing handler). Any thread.
+  bool Exiting() const;
+  int ExitCode() const;
+
+  // The active form of the calling thread's window group, or null (Windows only: windowgroup.cpp).
+  tessel::Form* ActiveForm() const;
+
  private:
   Application() = default;
-  ErrorEventPublisher panickingPublisher_;
-  mutable std::shared_mutex mutex_;  // guards settings_
+  mutable std::shared_mutex mutex_;  // guards every field below but the publisher
+  std::string organizationName_;
+  std::string productName_;
   tessel::Settings* settings_ = nullptr;
+  bool exiting_ = false;
+  int exitCode_ = 0;
+  ErrorEventPublisher panickingPublisher_;
 };
 
 // Runs `handle` and applies the recovery step to any fault it raises; returns

@@ -1,7 +1,9 @@
-// Form: a top-level window that hosts widgets. This header holds what the
-// window core needs of a form (creation, layout requests, the active form's
-// event bookkeeping); the form module completes it with FormBase, the message
-// loop and the form events.
+// Form: a top-level window that hosts widgets, runs the message loop of its
+// thread and feeds its own layout performer. This header holds the interface
+// every form implements; FormBase (formbase.h) is the common implementation.
+//
+// Threads: a form lives on the thread that created it; only the Window
+// operations documented as such (Handle, Synchronize) may be called from others.
 #pragma once
 
 #include "tessel/event.h"
@@ -18,6 +20,22 @@ class Form : public virtual Window, public PublishObserver {
   virtual FormBase* AsFormBase() noexcept = 0;
   // The form's own set-up, run by window creation once the native window exists.
   virtual Result<void> init() = 0;
+
+  // Makes the form visible with a proposed size.
+  virtual void Show() = 0;
+  // Show-time set-up, then the message loop; returns the loop's exit code.
+  virtual int Run() = 0;
+  // Asks the form to close (WM_CLOSE); closing handlers may cancel.
+  virtual Result<void> Close() = 0;
+
+  // Raised on WM_CLOSE with a cancel flag and the reason; see CloseEvent.
+  virtual CloseEvent& Closing() = 0;
+  virtual tessel::Event& Activating() = 0;
+  virtual tessel::Event& Deactivating() = 0;
+  // Raised by Run before the message loop starts.
+  virtual tessel::Event& Starting() = 0;
+  virtual tessel::Event& TitleChanged() = 0;
+  virtual tessel::Event& IconChanged() = 0;
 
   // The form side of RequestLayout (windowbase.h):
   // the number of events being handled while this form is its group's active form;

@@ -4,6 +4,7 @@
 
 #include "sysbind/kernel32.h"
 #include "sysbind/ole32.h"
+#include "tessel/application.h"
 #include "tessel/form.h"
 #include "tessel/tooltip.h"
 
@@ -111,6 +112,8 @@ Form* activeFormOfCallingThread() {
   std::shared_ptr<WindowGroup> group = windowGroupManager().Group(sysbind::GetCurrentThreadId());
   return group ? group->ActiveForm() : nullptr;
 }
+
+Form* Application::ActiveForm() const { return activeFormOfCallingThread(); }
 
 void installActiveFormLookup() {
   SetActiveFormLookup([]() -> PublishObserver* { return activeFormOfCallingThread(); });

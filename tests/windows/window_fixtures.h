@@ -1,6 +1,6 @@
 // Small windows for the window-core tests: a top-level window, a form double,
-// plain and system-control widgets, and a message loop for tests (forms and
-// their loop come later).
+// plain and system-control widgets, and a message loop for tests that drive
+// windows without a form's own loop.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -67,6 +67,19 @@ class TestForm : public TestWindow, public tessel::Form, public tessel::Dialogis
 
   tessel::FormBase* AsFormBase() noexcept override { return nullptr; }
   tessel::Result<void> init() override { return tessel::Ok(); }
+  // Shows; runs no loop of its own (tests pump with pumpUntil); closes by WM_CLOSE.
+  void Show() override { SetVisible(true); }
+  int Run() override { return 0; }
+  tessel::Result<void> Close() override {
+    SendMessageW(Handle(), WM_CLOSE, 0, 0);
+    return tessel::Ok();
+  }
+  tessel::CloseEvent& Closing() override { return closing.Event(); }
+  tessel::Event& Activating() override { return activating.Event(); }
+  tessel::Event& Deactivating() override { return deactivating.Event(); }
+  tessel::Event& Starting() override { return starting.Event(); }
+  tessel::Event& TitleChanged() override { return titleChanged.Event(); }
+  tessel::Event& IconChanged() override { return iconChanged.Event(); }
   int inProgressEventCount() const override { return eventsInProgress; }
   bool startLayout() override {
     ++startLayoutCalls;
@@ -80,6 +93,10 @@ class TestForm : public TestWindow, public tessel::Form, public tessel::Dialogis
   void PublishFinished() override { --eventsInProgress; }
   tessel::Clickable* DefaultButton() const override { return defaultButton; }
   tessel::Clickable* CancelButton() const override { return cancelButton; }
+
+ private:
+  tessel::CloseEventPublisher closing;
+  tessel::EventPublisher activating, deactivating, starting, titleChanged, iconChanged;
 };
 
 inline tessel::Owned<TestForm> makeForm() {
