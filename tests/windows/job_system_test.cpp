@@ -1,6 +1,6 @@
 // The download job's system operations on Windows: files, child processes
 // and HTTPS downloads from a loopback server (started by the test runner;
-// see https/server.py).
+// scripts/https-server.py).
 #include "app/job_system_win.h"
 
 #include <gtest/gtest.h>

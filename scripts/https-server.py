@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
-"""A loopback HTTPS server for the download tests.
+"""A loopback HTTPS server for the download tests and the demo.
 
-    server.py start STATE_DIR   # makes and trusts a test CA, serves, writes STATE_DIR/ports
-    server.py stop STATE_DIR    # stops the servers and takes the test CA out of the store
+    https-server.py start STATE_DIR [PORT]  # makes and trusts a test CA, serves, writes STATE_DIR/ports
+    https-server.py stop STATE_DIR    # stops the servers and takes the test CA out of the store
 
-Two servers run: one with a certificate from the trusted test CA, one with a
-self-signed certificate nobody trusts. Paths on both:
+Two servers run: one with a certificate from the trusted test CA (on PORT when
+given, else on a free port), one with a self-signed certificate nobody trusts. Paths on both:
     /bytes/N        N bytes of a fixed pattern (status 200)
     /redirect/N     302 to /bytes/N
     /missing        404 with the body "not here"
@@ -20,7 +20,7 @@ import sys
 import threading
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
+ROOT = os.path.abspath(os.path.join(HERE, ".."))
 
 
 def pattern(n):
@@ -57,9 +57,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         return self.send_body(404, b"not here")
 
 
-def serve(cert, key, files):
+def serve(cert, key, files, port=0):
     Handler.files = files
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", port), Handler)
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(cert, key)
     server.socket = context.wrap_socket(server.socket, server_side=True)
@@ -67,7 +67,7 @@ def serve(cert, key, files):
     return server.server_address[1]
 
 
-def start(state):
+def start(state, port=0):
     ca = os.path.join(state, "ca")
     os.makedirs(os.path.join(state, "files"), exist_ok=True)
     subprocess.run(["bash", os.path.join(ROOT, "scripts", "test-ca.sh"), "make", ca], check=True,
@@ -87,14 +87,14 @@ def start(state):
             if os.path.exists(ports):
                 return
             threading.Event().wait(0.05)
-        sys.exit("server did not start")
+        sys.exit("https-server: the server did not start (is the port in use?)")
     os.setsid()
     # Let go of the caller's output at once: a test runner waits for it to close.
     devnull = os.open(os.devnull, os.O_RDWR)
     for fd in (0, 1, 2):
         os.dup2(devnull, fd)
     files = os.path.join(state, "files")
-    trusted_port = serve(os.path.join(ca, "localhost.crt"), os.path.join(ca, "localhost.key"), files)
+    trusted_port = serve(os.path.join(ca, "localhost.crt"), os.path.join(ca, "localhost.key"), files, port)
     untrusted_port = serve(os.path.join(untrusted, "cert.pem"), os.path.join(untrusted, "key.pem"), files)
     with open(os.path.join(state, "pid"), "w") as f:
         f.write(str(os.getpid()))
@@ -120,6 +120,10 @@ def stop(state):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3 or sys.argv[1] not in ("start", "stop"):
+    if len(sys.argv) not in (3, 4) or sys.argv[1] not in ("start", "stop"):
         sys.exit(__doc__)
-    {"start": start, "stop": stop}[sys.argv[1]](os.path.abspath(sys.argv[2]))
+    state = os.path.abspath(sys.argv[2])
+    if sys.argv[1] == "stop":
+        stop(state)
+    else:
+        start(state, int(sys.argv[3]) if len(sys.argv) == 4 else 0)
