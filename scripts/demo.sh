@@ -1,14 +1,59 @@
 #!/usr/bin/env bash
-# The main job for real: builds the Windows program and runs it under Wine.
+# The main job for real: the downloader, under Wine, downloads a split ZIP
+# product from a loopback HTTPS server and unpacks it, while screenshots of
+# its window are taken.
+#
+#   bash scripts/demo.sh      # results in build/demo/: window.png, notice.png, run/
+#
+# Steps: build the demo program (the real downloader carrying a manifest
+# whose four parts come from https://localhost:48443/) and the driver; make
+# the product and its volumes; start the HTTPS server with a test CA trusted
+# for the run; start the program from build/demo/run (its save folder);
+# press "다운로드 시작" and answer the completion notice with the driver;
+# check that the unpacked folder equals the product and that the parts are
+# gone; stop the server and take the test CA out of the store again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 cmake --preset windows >/dev/null
-cmake --build --preset windows -j "$(nproc)" --target downloader
+cmake --build --preset windows -j "$(nproc)" --target downloader_demo demo_driver
 
+demo=build/demo
+rm -rf "$demo/run"
+mkdir -p "$demo/run"
+python3 app/demo/make_product.py "$demo"
+cp build/windows/app/downloader_demo.exe "$demo/run/"
+driver=build/windows/tools/demo_driver.exe
+
+stop_server() { python3 scripts/https-server.py stop "$demo"; }
+trap stop_server EXIT
+python3 scripts/https-server.py start "$demo" 48443
+echo "demo: HTTPS server on https://localhost:48443/, test CA trusted for this run"
+
+export DEMO_DIR=$demo DRIVER=$driver
 scripts/with-wine.sh -- bash -c '
-  set +e
-  wine build/windows/app/downloader.exe
-  echo "demo: downloader.exe exited with status $?"
+  set -euo pipefail
+  ( cd "$DEMO_DIR/run" && wine downloader_demo.exe; echo $? > exit-status ) &
+  wine "$DRIVER" wait-window "테셀 데모 다운로더 v1.0 (64비트)"
+  sleep 1
+  import -window root "$DEMO_DIR/window.png"
+  echo "demo: the window is shown ($DEMO_DIR/window.png); pressing 다운로드 시작"
+  wine "$DRIVER" click "다운로드 시작"
+  wine "$DRIVER" wait-notice "다운로드를 완료하였습니다."
+  import -window root "$DEMO_DIR/notice.png"
+  echo "demo: download and unpacking finished ($DEMO_DIR/notice.png)"
+  wine "$DRIVER" answer-notice "다운로드를 완료하였습니다."
+  wait
 '
+
+status=$(cat "$demo/run/exit-status")
+out="$demo/run/테셀데모(1.0)_64비트"
+echo "demo: the program ended with status $status (closing always ends it with 1)"
+[ "$status" = 1 ] || { echo "demo: FAILED: unexpected exit status" >&2; exit 1; }
+diff -r "$demo/product" "$out" || { echo "demo: FAILED: the unpacked folder differs from the product" >&2; exit 1; }
+if ls "$out"/product.* >/dev/null 2>&1; then
+  echo "demo: FAILED: downloaded parts were left behind" >&2
+  exit 1
+fi
+echo "demo: OK: $out holds the product; screenshots in $demo/window.png and $demo/notice.png"
