@@ -2,7 +2,7 @@
 #   extern const unsigned char <symbol>[]; extern const std::size_t <symbol>Size;
 # The file is re-read whenever it changes.
 function(tessel_embed target symbol file)
-  set(out ${CMAKE_CURRENT_BINARY_DIR}/embedded_${symbol}.cpp)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/embedded_${target}_${symbol}.cpp)  # one per target: several may embed the same symbol
   add_custom_command(
     OUTPUT ${out}
     COMMAND ${CMAKE_COMMAND} -DINPUT=${file} -DOUTPUT=${out} -DSYMBOL=${symbol}
