@@ -99,7 +99,8 @@ struct DownloadJobTest : ::testing::Test {
   // Presses start, runs the worker, then the queued steps.
   void run(const DownloadInfo& info) {
     StartDownloadJob(info, image, system, view);
-    if (system->worker) system->worker();
+    // Taken out first: the worker holds the system that holds it.
+    if (std::function<void()> worker = std::exchange(system->worker, nullptr)) worker();
     view->runQueued();
   }
 };
@@ -194,7 +195,6 @@ TEST_F(DownloadJobTest, ARunAfterAFailureStartsAfresh) {
   run(twoParts());
   system->failingDownloads.clear();
   system->log.clear();
-  system->worker = nullptr;
   run(twoParts());
   EXPECT_EQ(system->log[0], "extract C:\\Temp\\7za.exe 4");
   EXPECT_EQ(system->log.back(), "close");
