@@ -110,6 +110,7 @@ class WidgetBase : public WindowBase, public virtual Widget, private WidgetGraph
 
  private:
   friend class ContainerBase;
+  friend class MainWindow;  // adopts its bars as direct children, outside any widget list
   friend Result<void> initWindowWithCfg(const WindowCfg& cfg);
   void setParentField(Container* container) noexcept { parent_ = container; }
 

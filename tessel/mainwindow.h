@@ -1,0 +1,78 @@
+// MainWindow: the application's top-level frame, a form with a menu bar, a
+// tool bar across the top of its client area and a status bar along its
+// bottom; the client composite fills the space between the two bars.
+//
+// Ownership. The main window owns its tool bar and status bar objects; their
+// native windows are children of the main window and go with it (each object
+// disposes of itself on its WM_DESTROY). The native menu bar is destroyed by
+// the system together with the window; the Menu object is kept (shared) and
+// is not disposed of by the window.
+//
+// Threads: the user-interface thread only, as for every form.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "tessel/formbase.h"
+#include "tessel/menu.h"
+#include "tessel/statusbar.h"
+#include "tessel/toolbar.h"
+
+namespace tessel {
+
+inline constexpr wchar_t mainWindowWindowClass[] = L"\\o/ Tessel_MainWindow_Class \\o/";
+
+// The creation record of a main window.
+struct MainWindowCfg {
+  std::string Name;  // the window's name and so its initial title
+  // Initial bounds in pixels; all zero lets the system choose.
+  int X = 0;
+  int Y = 0;
+  int Width = 0;
+  int Height = 0;
+  // The window style; the usual frame unless a caller (a test) wants another.
+  DWORD Style = WS_OVERLAPPEDWINDOW;
+};
+
+class MainWindow : public FormBase {
+ public:
+  ~MainWindow() override = default;
+
+  // The menu bar.
+  const std::shared_ptr<tessel::Menu>& Menu() const noexcept { return menu_; }
+  // Installs tb as the tool bar (null removes it) and hands back the previous
+  // one, whose native window is detached from the main window.
+  Owned<tessel::ToolBar> SetToolBar(Owned<tessel::ToolBar> tb);
+  tessel::ToolBar* ToolBar() const noexcept { return toolBar_.get(); }
+  tessel::StatusBar* StatusBar() const noexcept { return statusBar_.get(); }
+
+  // The client area left for the composite: below a tool bar with actions,
+  // above a visible status bar.
+  Rectangle ClientBoundsPixels() const override;
+  // Redraws the menu bar and requests a layout before showing.
+  void SetVisible(bool visible) override;
+  // The form's font, then the bars'.
+  void applyFont(tessel::Font* font) override;
+  // Positions the bars on size changes; refreshes menu images before a pop-up opens.
+  LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  friend Result<Owned<MainWindow>> NewMainWindowWithCfg(const MainWindowCfg& cfg);
+  MainWindow() = default;
+
+  // Takes a bar out of the container it was made in and makes it a direct child of the main window.
+  void adoptBar(WidgetBase& bar);
+  // Keeps the bars at the top and bottom of the client area.
+  void positionBars();
+
+  std::unique_ptr<WINDOWPLACEMENT> windowPlacement_;  // a saved placement; nothing sets it yet
+  std::shared_ptr<tessel::Menu> menu_;
+  Owned<tessel::ToolBar> toolBar_;
+  Owned<tessel::StatusBar> statusBar_;
+};
+
+// A main window (hidden) with an empty menu bar, tool bar and status bar.
+Result<Owned<MainWindow>> NewMainWindowWithCfg(const MainWindowCfg& cfg);
+
+}  // namespace tessel

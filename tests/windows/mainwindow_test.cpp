@@ -1,0 +1,246 @@
+// The main window under Wine: creation with its bars, the client composite
+// laid out between the tool bar and the status bar, and the bars following
+// the window's size and the status bar's visibility.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <chrono>
+
+#include "tessel/action.h"
+#include "tessel/boxlayout.h"
+#include "tessel/font.h"
+#include "tessel/mainwindow.h"
+#include "window_fixtures.h"
+
+namespace {
+
+using namespace testing_support;
+using tessel::MainWindow;
+using tessel::Owned;
+using tessel::Rectangle;
+
+// A pop-up main window: with a caption Wine hands the window to the (absent)
+// window manager, and every destruction waits for it.
+Owned<MainWindow> makeMainWindow(const std::string& name = "QOR") {
+  tessel::MainWindowCfg cfg;
+  cfg.Name = name;
+  cfg.Style = WS_POPUP;
+  cfg.X = 30;
+  cfg.Y = 30;
+  cfg.Width = 500;
+  cfg.Height = 400;
+  auto made = tessel::NewMainWindowWithCfg(cfg);
+  EXPECT_TRUE(made) << made.error().Message();
+  return made ? std::move(*made) : nullptr;
+}
+
+// A shown main window with a box layout, so that layout requests reach it.
+Owned<MainWindow> makeShownMainWindow() {
+  Owned<MainWindow> mw = makeMainWindow();
+  if (!mw) return nullptr;
+  EXPECT_TRUE(mw->SetLayout(tessel::NewVBoxLayout()));
+  mw->Show();
+  pumpPending();
+  return mw;
+}
+
+// The native client rectangle of the main window, without the bars.
+Rectangle nativeClient(const MainWindow& mw) {
+  RECT r{};
+  GetClientRect(mw.Handle(), &r);
+  return {0, 0, r.right, r.bottom};
+}
+
+Rectangle compositeBounds(const MainWindow& mw) { return mw.clientComposite()->BoundsPixels(); }
+
+std::shared_ptr<tessel::Action> openAction() {
+  auto action = tessel::Action::New();
+  EXPECT_TRUE(action->SetText("Open"));
+  return action;
+}
+
+std::shared_ptr<tessel::StatusBarItem> itemOfWidth(std::int64_t width) {
+  auto item = std::make_shared<tessel::StatusBarItem>();
+  EXPECT_TRUE(item->SetWidth(width));
+  return item;
+}
+
+// ---- Creation ----
+
+TEST(MainWindowCreation, TheNameIsTheTitleAndTheBarsAreDirectHiddenChildren) {
+  auto mw = makeMainWindow("QOR");
+  ASSERT_TRUE(mw);
+  wchar_t title[16]{};
+  GetWindowTextW(mw->Handle(), title, 16);
+  EXPECT_STREQ(title, L"QOR");
+  EXPECT_EQ(mw->Name(), "QOR");
+
+  wchar_t className[64]{};
+  GetClassNameW(mw->Handle(), className, 64);
+  EXPECT_STREQ(className, L"\\o/ Tessel_MainWindow_Class \\o/");
+  EXPECT_TRUE(GetWindowLongW(mw->Handle(), GWL_EXSTYLE) & WS_EX_CONTROLPARENT);
+  EXPECT_FALSE(IsWindowVisible(mw->Handle()));
+  EXPECT_TRUE(mw->clientComposite()->Persistent());
+
+  ASSERT_TRUE(mw->Menu());
+  EXPECT_EQ(GetMenu(mw->Handle()), mw->Menu()->handle());
+
+  for (tessel::WidgetBase* bar : {static_cast<tessel::WidgetBase*>(mw->ToolBar()),
+                                  static_cast<tessel::WidgetBase*>(mw->StatusBar())}) {
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(GetParent(bar->Handle()), mw->Handle());
+    EXPECT_EQ(bar->Parent(), static_cast<tessel::Container*>(mw.get()));
+    EXPECT_LT(mw->clientComposite()->Children()->Index(bar), 0) << "a bar is no child of the composite";
+    EXPECT_FALSE(IsWindowVisible(bar->Handle()));
+  }
+  EXPECT_EQ(mw->ClientBoundsPixels(), nativeClient(*mw)) << "empty bars take no room";
+}
+
+TEST(MainWindowCreation, WithZeroBoundsTheSystemPlacesAndSizesTheWindow) {
+  tessel::MainWindowCfg cfg;
+  cfg.Name = "QOR";
+  auto made = tessel::NewMainWindowWithCfg(cfg);
+  ASSERT_TRUE(made) << made.error().Message();
+  const LONG style = GetWindowLongW((*made)->Handle(), GWL_STYLE);
+  EXPECT_EQ(style & WS_OVERLAPPEDWINDOW, static_cast<LONG>(WS_OVERLAPPEDWINDOW));
+  EXPECT_FALSE(style & WS_VISIBLE);
+  const Rectangle bounds = (*made)->BoundsPixels();
+  EXPECT_GT(bounds.Width, 0);
+  EXPECT_GT(bounds.Height, 0);
+}
+
+// ---- The client area between the bars ----
+
+TEST(MainWindowLayout, TheCompositeLiesBetweenTheBars) {
+  auto mw = makeShownMainWindow();
+  ASSERT_TRUE(mw);
+  ASSERT_TRUE(mw->ToolBar()->Actions().Add(openAction()));
+  ASSERT_TRUE(mw->StatusBar()->Items().Add(itemOfWidth(100)));
+  pumpPending();
+
+  const Rectangle client = nativeClient(*mw);
+  const Rectangle tb = mw->ToolBar()->BoundsPixels();
+  const Rectangle sb = mw->StatusBar()->BoundsPixels();
+  ASSERT_GT(tb.Height, 0);
+  ASSERT_GT(sb.Height, 0);
+  EXPECT_EQ(tb, (Rectangle{0, 0, client.Width, tb.Height}));
+  EXPECT_EQ(sb, (Rectangle{0, client.Height - sb.Height, client.Width, sb.Height}));
+  EXPECT_EQ(compositeBounds(*mw), (Rectangle{0, tb.Height, client.Width, client.Height - tb.Height - sb.Height}));
+  EXPECT_EQ(mw->ClientBoundsPixels(), (Rectangle{0, tb.Height, client.Width, client.Height - tb.Height - sb.Height}));
+}
+
+TEST(MainWindowLayout, TheFirstToolBarActionMovesTheCompositeDown) {
+  auto mw = makeShownMainWindow();
+  ASSERT_TRUE(mw);
+  const Rectangle client = nativeClient(*mw);
+  EXPECT_EQ(compositeBounds(*mw), client) << "a tool bar without actions takes nothing";
+  EXPECT_FALSE(IsWindowVisible(mw->ToolBar()->Handle()));
+
+  ASSERT_TRUE(mw->ToolBar()->Actions().Add(openAction()));
+  pumpPending();
+  const std::int64_t height = mw->ToolBar()->SizePixels().Height;
+  ASSERT_GT(height, 0);
+  EXPECT_TRUE(IsWindowVisible(mw->ToolBar()->Handle()));
+  EXPECT_EQ(compositeBounds(*mw), (Rectangle{0, height, client.Width, client.Height - height}));
+}
+
+TEST(MainWindowLayout, ShowingAndHidingTheStatusBarRelaysOutTheForm) {
+  auto mw = makeShownMainWindow();
+  ASSERT_TRUE(mw);
+  const Rectangle client = nativeClient(*mw);
+  auto item = itemOfWidth(100);
+  ASSERT_TRUE(mw->StatusBar()->Items().Add(item));
+  pumpPending();
+  const std::int64_t height = mw->StatusBar()->SizePixels().Height;
+  ASSERT_GT(height, 0);
+  EXPECT_EQ(compositeBounds(*mw), (Rectangle{0, 0, client.Width, client.Height - height}));
+  EXPECT_EQ(mw->StatusBar()->BoundsPixels(), (Rectangle{0, client.Height - height, client.Width, height}));
+
+  mw->StatusBar()->SetVisible(false);
+  pumpPending();
+  EXPECT_EQ(compositeBounds(*mw), client) << "the hidden bar gives its height back";
+
+  mw->StatusBar()->SetVisible(true);
+  pumpPending();
+  EXPECT_EQ(compositeBounds(*mw), (Rectangle{0, 0, client.Width, client.Height - height}));
+
+  ASSERT_TRUE(mw->StatusBar()->Items().Clear());
+  pumpPending();
+  EXPECT_FALSE(IsWindowVisible(mw->StatusBar()->Handle())) << "a bar without items hides";
+  EXPECT_EQ(compositeBounds(*mw), client);
+}
+
+TEST(MainWindowLayout, TheBarsFollowTheWindowsSize) {
+  auto mw = makeShownMainWindow();
+  ASSERT_TRUE(mw);
+  ASSERT_TRUE(mw->ToolBar()->Actions().Add(openAction()));
+  ASSERT_TRUE(mw->StatusBar()->Items().Add(itemOfWidth(100)));
+  pumpPending();
+
+  ASSERT_TRUE(mw->SetBoundsPixels({30, 30, 640, 480}));
+  pumpPending();
+  const Rectangle client = nativeClient(*mw);
+  const std::int64_t tbHeight = mw->ToolBar()->SizePixels().Height;
+  const std::int64_t sbHeight = mw->StatusBar()->SizePixels().Height;
+  EXPECT_EQ(client.Width, 640);
+  EXPECT_EQ(mw->ToolBar()->BoundsPixels().Width, client.Width);
+  EXPECT_EQ(mw->StatusBar()->BoundsPixels(), (Rectangle{0, client.Height - sbHeight, client.Width, sbHeight}));
+  EXPECT_EQ(compositeBounds(*mw), (Rectangle{0, tbHeight, client.Width, client.Height - tbHeight - sbHeight}));
+}
+
+TEST(MainWindowToolBar, AnotherToolBarReplacesTheFirstWhichIsHandedBackDetached) {
+  auto mw = makeShownMainWindow();
+  ASSERT_TRUE(mw);
+  tessel::ToolBar* first = mw->ToolBar();
+  auto second = tessel::NewToolBar(mw.get());
+  ASSERT_TRUE(second) << second.error().Message();
+  tessel::ToolBar* secondBar = second->get();
+  EXPECT_GE(mw->clientComposite()->Children()->Index(secondBar), 0) << "made in the composite";
+
+  Owned<tessel::ToolBar> previous = mw->SetToolBar(std::move(*second));
+  EXPECT_EQ(previous.get(), first);
+  EXPECT_NE(GetParent(previous->Handle()), mw->Handle());
+  EXPECT_EQ(previous->Parent(), nullptr);
+  EXPECT_EQ(mw->ToolBar(), secondBar);
+  EXPECT_EQ(GetParent(secondBar->Handle()), mw->Handle());
+  EXPECT_LT(mw->clientComposite()->Children()->Index(secondBar), 0);
+
+  ASSERT_TRUE(secondBar->Actions().Add(openAction()));
+  pumpPending();
+  EXPECT_EQ(compositeBounds(*mw).Y, secondBar->SizePixels().Height);
+
+  // No tool bar at all: the composite starts at the top again.
+  previous = mw->SetToolBar(nullptr);
+  EXPECT_EQ(previous.get(), secondBar);
+  EXPECT_EQ(mw->ClientBoundsPixels(), nativeClient(*mw));
+}
+
+// ---- Showing, fonts and menus ----
+
+TEST(MainWindowFont, AFontReachesBothBars) {
+  auto mw = makeMainWindow();
+  ASSERT_TRUE(mw);
+  auto font = tessel::NewFont("Tahoma", 11, tessel::FontStyle{});
+  ASSERT_TRUE(font) << font.error().Message();
+  mw->SetFont(*font);
+  const HFONT expected = (*font)->handleForDPI(mw->DPI());
+  for (HWND bar : {mw->ToolBar()->Handle(), mw->StatusBar()->Handle()})
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(bar, WM_GETFONT, 0, 0)), expected);
+}
+
+TEST(MainWindowMenu, TheMenuBarShowsTheActionsAndDisposingTheWindowKeepsTheMenuObject) {
+  auto mw = makeMainWindow();
+  ASSERT_TRUE(mw);
+  std::shared_ptr<tessel::Menu> menu = mw->Menu();
+  ASSERT_TRUE(menu->Actions().Add(openAction()));
+  EXPECT_EQ(GetMenuItemCount(GetMenu(mw->Handle())), 1);
+  // A pop-up of the menu bar opening refreshes the item images for the window.
+  SendMessageW(mw->Handle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu->handle()), 0);
+
+  mw->Dispose();
+  EXPECT_FALSE(menu->IsDisposed()) << "the menu object outlives the window";
+  EXPECT_FALSE(mw->ToolBar()->Handle()) << "the bars go with the window";
+  EXPECT_FALSE(mw->StatusBar()->Handle());
+}
+
+}  // namespace
