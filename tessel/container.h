@@ -116,16 +116,18 @@ class ContainerBase : public WidgetBase, public virtual Container, public Persis
  protected:
   ContainerBase() = default;
 
- private:
-  friend class FormBase;  // a form passes its client composite's list events on
-
-  // WidgetListObserver: re-parent native windows and request layouts.
+  // WidgetListObserver: re-parent native windows and request layouts
+  // (containers with their own bookkeeping extend these).
   Result<void> onClearingWidgets() override { return Ok(); }
   Result<void> onClearedWidgets() override { return Ok(); }
   Result<void> onInsertingWidget(int index, WidgetBase* widget) override;
   Result<void> onInsertedWidget(int index, WidgetBase* widget) override;
   Result<void> onRemovingWidget(int index, WidgetBase* widget) override;
   Result<void> onRemovedWidget(int index, WidgetBase* widget) override;
+
+ private:
+  friend class FormBase;  // a form passes its client composite's list events on
+
 
   // Message routing helpers.
   LRESULT forwardTo(HWND target, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -35,6 +35,12 @@ void splitterRecords::setExplicitSize(WindowHandle widget, std::int64_t size) {
   it->second->oldExplicitSize = size;
 }
 
+void splitterRecords::setVisibleChangedHandle(WindowHandle widget, int handle) {
+  std::lock_guard lock(mutex);
+  auto [it, inserted] = hwnd2Item.try_emplace(widget, std::make_shared<splitterLayoutItem>());
+  it->second->visibleChangedHandle = handle;
+}
+
 void splitterRecords::forgetExplicitSizes() {
   std::lock_guard lock(mutex);
   for (auto& [handle, rec] : hwnd2Item) rec->oldExplicitSize = 0;

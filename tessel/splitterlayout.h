@@ -54,6 +54,8 @@ class splitterRecords {
   bool wasVisible(WindowHandle widget) const;
   // Stores a size chosen by a drag or a restore as size and explicit size.
   void setExplicitSize(WindowHandle widget, std::int64_t size);
+  // Remembers the slot of the splitter's handler in the widget's visibility event.
+  void setVisibleChangedHandle(WindowHandle widget, int handle);
   // Forgets every explicit size (the splitter was resized).
   void forgetExplicitSizes();
   // Forgets every explicit size and every kept size (a handle was removed).

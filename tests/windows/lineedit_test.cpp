@@ -1,0 +1,286 @@
+// Line edits under Wine: the control and its style, Korean text and the change
+// events, editing finished on Enter and focus loss, Ctrl+A, read-only mode with
+// its event, colours and property, the size hint and layout flags for the
+// default and a small text limit, and the optional features.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "tessel/boxlayout.h"
+#include "tessel/font.h"
+#include "tessel/lineedit.h"
+#include "window_fixtures.h"
+
+namespace {
+
+using namespace testing_support;
+using tessel::LineEdit;
+using tessel::Owned;
+using tessel::Size;
+
+// A stand-in for a dialog's default push button.
+class ClickableWidget : public TestWidget, public tessel::Clickable {
+ public:
+  void raiseClicked() override {}
+};
+
+struct LineEditTest : ::testing::Test {
+  Owned<TestForm> form = makeForm();
+  Owned<tessel::Composite> composite = makeComposite(form.get());
+
+  void SetUp() override { ASSERT_TRUE(composite->SetLayout(tessel::NewVBoxLayout())); }
+
+  Owned<LineEdit> makeEdit() {
+    auto edit = tessel::NewLineEdit(composite.get());
+    EXPECT_TRUE(edit) << edit.error().Message();
+    if (!edit) return nullptr;
+    (void)(*edit)->SetBoundsPixels({0, 0, 200, 24});
+    return std::move(*edit);
+  }
+};
+
+// Presses or releases Ctrl in this thread's key state, as GetKeyState reads it.
+void setCtrlDown(bool down) {
+  BYTE keys[256] = {};
+  GetKeyboardState(keys);
+  keys[VK_CONTROL] = down ? 0x80 : 0;
+  SetKeyboardState(keys);
+}
+
+// ---- Creation ----
+
+TEST_F(LineEditTest, IsAnEditControlWithClientEdgeInItsContainer) {
+  auto edit = makeEdit();
+  wchar_t className[32] = {};
+  GetClassNameW(edit->Handle(), className, 32);
+  EXPECT_EQ(_wcsicmp(className, L"EDIT"), 0) << "class names compare without case";
+  const auto style = static_cast<DWORD>(GetWindowLongW(edit->Handle(), GWL_STYLE));
+  EXPECT_EQ(style & 0x50010080u, 0x50010080u) << "child, visible, tab stop, auto-scrolling";
+  EXPECT_NE(GetWindowLongW(edit->Handle(), GWL_EXSTYLE) & WS_EX_CLIENTEDGE, 0);
+  EXPECT_EQ(edit->Parent(), static_cast<tessel::Container*>(composite.get()));
+  EXPECT_EQ(composite->Children()->Index(edit.get()), 0);
+  EXPECT_TRUE(edit->NeedsWmSize());
+}
+
+TEST_F(LineEditTest, WithoutParentFails) {
+  auto edit = tessel::NewLineEdit(nullptr);
+  ASSERT_FALSE(edit);
+  EXPECT_EQ(edit.error().Message(), "parent cannot be nil");
+}
+
+// ---- Text and its events ----
+
+TEST_F(LineEditTest, KoreanTextRoundTripsAndOnlyTheControlsNotificationPublishes) {
+  auto edit = makeEdit();
+  Counter changed;
+  edit->TextChanged().Attach(changed.handler());
+
+  ASSERT_TRUE(edit->SetText("C:\\다운로드\\저장경로"));
+  EXPECT_EQ(edit->Text(), "C:\\다운로드\\저장경로");
+  wchar_t wide[64] = {};
+  GetWindowTextW(edit->Handle(), wide, 64);
+  EXPECT_STREQ(wide, L"C:\\다운로드\\저장경로");
+  EXPECT_EQ(changed.count, 1) << "one EN_CHANGE from the control, nothing from SetText itself";
+
+  // The same text again: no comparison, the control notifies again.
+  ASSERT_TRUE(edit->SetText("C:\\다운로드\\저장경로"));
+  EXPECT_EQ(changed.count, 2);
+}
+
+TEST_F(LineEditTest, TypingOneCharacterPublishesTextChangedOnce) {
+  auto edit = makeEdit();
+  Counter changed;
+  edit->TextChanged().Attach(changed.handler());
+  SendMessageW(edit->Handle(), WM_CHAR, L'한', 1);
+  EXPECT_EQ(edit->Text(), "한");
+  EXPECT_EQ(changed.count, 1);
+}
+
+TEST_F(LineEditTest, TheTextPropertyReadsAndWritesTheText) {
+  auto edit = makeEdit();
+  auto property = edit->Property("Text");
+  ASSERT_TRUE(property);
+  Counter changed;
+  property->Changed().Attach(changed.handler());
+  ASSERT_TRUE(property->Set(tessel::PropertyValue(std::string("설치 폴더"))));
+  EXPECT_EQ(edit->Text(), "설치 폴더");
+  EXPECT_EQ(std::get<std::string>(property->Get()), "설치 폴더");
+  EXPECT_EQ(changed.count, 1);
+  // Anything but a string counts as empty.
+  ASSERT_TRUE(property->Set(tessel::PropertyValue(true)));
+  EXPECT_EQ(edit->Text(), "");
+}
+
+TEST_F(LineEditTest, EnterAndFocusLossFinishEditing) {
+  auto edit = makeEdit();
+  auto other = makeEdit();
+  Counter finished;
+  edit->EditingFinished().Attach(finished.handler());
+
+  SendMessageW(edit->Handle(), WM_KEYDOWN, VK_RETURN, 1);
+  EXPECT_EQ(finished.count, 1);
+
+  // Pressing Enter and then leaving publishes twice.
+  SetForegroundWindow(form->Handle());
+  ASSERT_TRUE(edit->SetFocus());
+  ASSERT_TRUE(other->SetFocus());
+  EXPECT_EQ(finished.count, 2);
+}
+
+TEST_F(LineEditTest, EnterIsWantedUnlessTheDialogHasADefaultButton) {
+  auto edit = makeEdit();
+  EXPECT_EQ(SendMessageW(edit->Handle(), WM_GETDLGCODE, VK_RETURN, 0), DLGC_WANTALLKEYS);
+
+  auto button = makeWidget<ClickableWidget>(composite.get());
+  form->defaultButton = button.get();
+  EXPECT_NE(SendMessageW(edit->Handle(), WM_GETDLGCODE, VK_RETURN, 0), DLGC_WANTALLKEYS)
+      << "the default button takes Enter";
+  form->defaultButton = nullptr;
+}
+
+TEST_F(LineEditTest, CtrlASelectsAllAndPlainADoesNot) {
+  auto edit = makeEdit();
+  ASSERT_TRUE(edit->SetText("가나다라"));
+  edit->SetTextSelection(1, 2);
+  EXPECT_EQ(edit->TextSelection(), (std::pair{1, 2}));
+
+  setCtrlDown(false);
+  SendMessageW(edit->Handle(), WM_KEYDOWN, 'A', 1);
+  EXPECT_EQ(edit->TextSelection(), (std::pair{1, 2})) << "A without Ctrl selects nothing";
+
+  setCtrlDown(true);
+  SendMessageW(edit->Handle(), WM_KEYDOWN, 'A', 1);
+  setCtrlDown(false);
+  EXPECT_EQ(edit->TextSelection(), (std::pair{0, 4}));
+}
+
+// ---- Read-only ----
+
+TEST_F(LineEditTest, ReadOnlyPublishesOnEverySetAndReadsTheStyle) {
+  auto edit = makeEdit();
+  Counter changed;
+  edit->ReadOnlyChanged().Attach(changed.handler());
+  EXPECT_FALSE(edit->ReadOnly());
+
+  ASSERT_TRUE(edit->SetReadOnly(true));
+  EXPECT_TRUE(edit->ReadOnly());
+  EXPECT_NE(GetWindowLongW(edit->Handle(), GWL_STYLE) & ES_READONLY, 0);
+  ASSERT_TRUE(edit->SetReadOnly(true));
+  EXPECT_EQ(changed.count, 2) << "also published when unchanged";
+
+  ASSERT_TRUE(edit->SetReadOnly(false));
+  EXPECT_FALSE(edit->ReadOnly());
+  EXPECT_EQ(changed.count, 3);
+
+  // A read-only field takes no typing.
+  ASSERT_TRUE(edit->SetReadOnly(true));
+  SendMessageW(edit->Handle(), WM_CHAR, L'x', 1);
+  EXPECT_EQ(edit->Text(), "");
+}
+
+TEST_F(LineEditTest, TheReadOnlyPropertyTakesOnlyBools) {
+  auto edit = makeEdit();
+  auto property = edit->Property("ReadOnly");
+  ASSERT_TRUE(property);
+  Counter changed;
+  property->Changed().Attach(changed.handler());
+  ASSERT_TRUE(property->Set(tessel::PropertyValue(true)));
+  EXPECT_TRUE(edit->ReadOnly());
+  EXPECT_EQ(std::get<bool>(property->Get()), true);
+  EXPECT_EQ(changed.count, 1);
+
+  EXPECT_FALSE(property->Set(tessel::PropertyValue(std::string("false"))));
+  EXPECT_TRUE(edit->ReadOnly()) << "a refused value changes nothing";
+  EXPECT_EQ(changed.count, 1);
+}
+
+TEST_F(LineEditTest, ReadOnlyFieldsAreButtonFaceOthersWindowColoured) {
+  auto edit = makeEdit();
+  HDC dc = GetDC(edit->Handle());
+  // A read-only edit asks its parent with WM_CTLCOLORSTATIC, an editable one with WM_CTLCOLOREDIT.
+  const auto brushFor = [&](UINT msg) {
+    return reinterpret_cast<HBRUSH>(
+        SendMessageW(composite->Handle(), msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(edit->Handle())));
+  };
+  EXPECT_EQ(brushFor(WM_CTLCOLOREDIT), GetSysColorBrush(COLOR_WINDOW));
+  EXPECT_EQ(GetBkColor(dc), GetSysColor(COLOR_WINDOW));
+  ASSERT_TRUE(edit->SetReadOnly(true));
+  EXPECT_EQ(brushFor(WM_CTLCOLORSTATIC), GetSysColorBrush(COLOR_BTNFACE));
+  EXPECT_EQ(GetBkColor(dc), GetSysColor(COLOR_BTNFACE));
+
+  // The text colour: 0 is the system's window-text colour.
+  (void)brushFor(WM_CTLCOLORSTATIC);
+  EXPECT_EQ(GetTextColor(dc), GetSysColor(COLOR_WINDOWTEXT));
+  edit->SetTextColor(RGB(200, 0, 0));
+  EXPECT_EQ(edit->TextColor(), RGB(200, 0, 0));
+  (void)brushFor(WM_CTLCOLORSTATIC);
+  EXPECT_EQ(GetTextColor(dc), RGB(200, 0, 0));
+  ReleaseDC(edit->Handle(), dc);
+}
+
+// ---- Size hint and layout item ----
+
+TEST_F(LineEditTest, TheItemIsSizedInCharacterWidthsOfTheLimit) {
+  auto edit = makeEdit();
+  const std::int64_t height = edit->dialogBaseUnitsToPixels({50, 12}).Height;
+
+  struct Case {
+    int limit;  // 0: the system's default
+    std::int64_t idealChars, minChars;
+    tessel::LayoutFlags flags;
+  };
+  const Case cases[] = {
+      {0, 30, 2, tessel::HShrinkable | tessel::HGrowable | tessel::HGreedy},
+      {30, 30, 2, tessel::HShrinkable | tessel::HGrowable | tessel::HGreedy},
+      {10, 11, 2, tessel::HShrinkable | tessel::HGrowable},
+      {1, 2, 2, tessel::HShrinkable | tessel::HGrowable},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.limit);
+    edit->SetMaxLength(c.limit);
+    auto item = edit->CreateLayoutItem(std::make_shared<tessel::LayoutContext>(edit->DPI()));
+    ASSERT_TRUE(item);
+    const std::int64_t cw = edit->charWidth();
+    EXPECT_EQ(item->LayoutFlags(), c.flags);
+    EXPECT_EQ(item->AsIdealSizer()->IdealSize(), (Size{cw * c.idealChars, height}));
+    EXPECT_EQ(item->AsMinSizer()->MinSize(), (Size{cw * c.minChars, height}));
+  }
+}
+
+TEST_F(LineEditTest, TheCharacterWidthIsThatOfAnMInTheEffectiveFont) {
+  auto edit = makeEdit();
+  (void)edit->sizeHintForLimit(1);
+  HDC dc = GetDC(edit->Handle());
+  HGDIOBJ old = SelectObject(dc, edit->Font()->handleForDPI(edit->DPI()));
+  SIZE m{};
+  ASSERT_TRUE(GetTextExtentPoint32W(dc, L"M", 1, &m));
+  SelectObject(dc, old);
+  ReleaseDC(edit->Handle(), dc);
+  EXPECT_EQ(edit->charWidth(), m.cx);
+  EXPECT_GT(m.cx, 0);
+}
+
+// ---- Optional features ----
+
+TEST_F(LineEditTest, MaxLengthLimitsTyping) {
+  auto edit = makeEdit();
+  edit->SetMaxLength(3);
+  EXPECT_EQ(edit->MaxLength(), 3);
+  for (wchar_t c : std::wstring(L"가나다라마")) SendMessageW(edit->Handle(), WM_CHAR, c, 1);
+  EXPECT_EQ(edit->Text(), "가나다");
+}
+
+TEST_F(LineEditTest, CueBannerAndPasswordMode) {
+  auto edit = makeEdit();
+  ASSERT_TRUE(edit->SetCueBanner("폴더를 고르세요"));
+  EXPECT_EQ(edit->CueBanner(), "폴더를 고르세요");
+
+  EXPECT_FALSE(edit->PasswordMode());
+  edit->SetPasswordMode(true);
+  EXPECT_TRUE(edit->PasswordMode());
+  edit->SetPasswordMode(false);
+  EXPECT_FALSE(edit->PasswordMode());
+}
+
+}  // namespace
