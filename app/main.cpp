@@ -1,9 +1,9 @@
 // The process entry: find the executable's folder, decode the carried manifest,
 // then hand both to the downloader window.
-#include <cstdio>
 #include <string>
 
 #include "app/download_info.h"
+#include "app/downloader_window.h"
 #include "app/tessel_wrap.h"
 #include "sysbind/kernel32.h"
 #include "sysbind/text.h"
@@ -43,9 +43,6 @@ int main() {
     app::MsgBox("다운로드 정보를 해석할 수 없습니다.");
     return 0;
   }
-  // The downloader window comes with the window toolkit; until then the
-  // program stops here after a successful start-up.
-  std::fputs(("downloader: started in " + *folder + " with " + std::to_string(info->Link64.size()) +
-              " parts of " + info->Title + "; the window is not built yet\n").c_str(), stderr);
+  app::RunDownloaderWindow(*folder, *info);
   return 0;
 }

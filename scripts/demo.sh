@@ -34,13 +34,14 @@ echo "demo: HTTPS server on https://localhost:48443/, test CA trusted for this r
 export DEMO_DIR=$demo DRIVER=$driver
 scripts/with-wine.sh -- bash -c '
   set -euo pipefail
-  ( cd "$DEMO_DIR/run" && wine downloader_demo.exe; echo $? > exit-status ) &
+  ( cd "$DEMO_DIR/run"; set +e; wine downloader_demo.exe; echo $? > exit-status ) &
   wine "$DRIVER" wait-window "테셀 데모 다운로더 v1.0 (64비트)"
   sleep 1
   import -window root "$DEMO_DIR/window.png"
   echo "demo: the window is shown ($DEMO_DIR/window.png); pressing 다운로드 시작"
   wine "$DRIVER" click "다운로드 시작"
   wine "$DRIVER" wait-notice "다운로드를 완료하였습니다."
+  sleep 1
   import -window root "$DEMO_DIR/notice.png"
   echo "demo: download and unpacking finished ($DEMO_DIR/notice.png)"
   wine "$DRIVER" answer-notice "다운로드를 완료하였습니다."

@@ -1,0 +1,78 @@
+#include "app/downloader_window.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include "app/archiver_image.h"
+#include "app/job_system_win.h"
+#include "app/tessel_wrap.h"
+#include "app/window_job_view.h"
+#include "tessel/checkbox.h"
+#include "tessel/icon.h"
+#include "tessel/label.h"
+#include "tessel/lineedit.h"
+#include "tessel/mainwindow.h"
+#include "tessel/pushbutton.h"
+
+namespace app {
+
+namespace {
+
+const char startPrompt[] = "'다운로드 시작' 버튼을 클릭하시면 다운로드가 시작됩니다.";
+
+// Disposes of the window icon on every way out of the window's run.
+struct IconOwner {
+  std::shared_ptr<tessel::Icon> icon;
+  ~IconOwner() {
+    if (icon) icon->Dispose();
+  }
+};
+
+}  // namespace
+
+void RunDownloaderWindow(const std::string& saveFolder, const DownloadInfo& info) {
+  IconOwner icon{GetTesselIcon()};
+  const std::string title = info.Title + " v" + info.Ver + " (" + "64비트" + ")";
+  WinResMgr builder(title, 500, 120, icon.icon);
+  if (!builder.Window()) return;
+
+  // What the job reaches; the start button is filled in once it exists.
+  DownloaderWidgets widgets;
+  widgets.mainWindow = builder.Window();
+
+  // First row: the save folder.
+  builder.HSplit();
+  builder.Label("저장경로:");
+  tessel::LineEdit* saveFolderEdit = builder.LineEdit(true);
+  if (saveFolderEdit) {
+    (void)saveFolderEdit->SetText(saveFolder);
+    widgets.saveFolderEdit = saveFolderEdit->Handle();
+  }
+  builder.EndSplit();
+
+  widgets.status = builder.LabelCenter(startPrompt);
+  widgets.openFolder = builder.CheckBox("다운로드 완료후 저장경로 열기", true, [] {});
+
+  // Second row: the buttons.
+  auto system = std::make_shared<WindowsJobSystem>();
+  auto view = std::make_shared<WindowJobView>(widgets);
+  builder.HSplit();
+  widgets.changeFolder = builder.PushButton("경로변경", [saveFolderEdit] {
+    const std::string path = GetSavePath();
+    if (!path.empty() && saveFolderEdit) (void)saveFolderEdit->SetText(path);
+  });
+  widgets.start = builder.PushButton("다운로드 시작", [&info, system, view] {
+    // A program without its archiver cannot unpack: the same notice as an unwritable one.
+    tessel::Result<std::span<const unsigned char>> image = ArchiverImage();
+    if (!image) return system->ShowNotice(archiverMissingNotice);
+    StartDownloadJob(info, *image, system, view);
+  });
+  builder.EndSplit();
+
+  if (widgets.changeFolder) (void)widgets.changeFolder->SetFocus();
+  // Every normal run ends here: the user closes the window, or the completed job does.
+  builder.Window()->Closing().Attach([](bool*, tessel::CloseReason) { std::_Exit(1); });
+  builder.StartForeground();
+}
+
+}  // namespace app

@@ -1,0 +1,15 @@
+// The downloader window: built with WinResMgr, wired to the download job,
+// run until the process ends (closing the window ends it with status 1).
+#pragma once
+
+#include <string>
+
+#include "app/download_info.h"
+
+namespace app {
+
+// Builds and runs the window for the save folder and the manifest; returns
+// only if the message loop ever ends.
+void RunDownloaderWindow(const std::string& saveFolder, const DownloadInfo& info);
+
+}  // namespace app
