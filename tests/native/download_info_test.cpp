@@ -64,10 +64,12 @@ TEST(DownloadInfo, FieldsAndKeyNames) {
 }  // namespace
 }  // namespace app
 
-#include "app/tessel_wrap.h"
+#include "tessel/visiblezeroes.h"
 
 namespace app {
 namespace {
+
+using tessel::VisibleZeroes;
 
 TEST(Notice, ZeroCharactersAreShownAsTheNullSymbol) {
   using namespace std::string_literals;
