@@ -11,7 +11,7 @@ packages=(
   libz-mingw-w64-dev zlib1g-dev nlohmann-json3-dev googletest libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
   python3 openssl ca-certificates
-  locales time
+  locales time ccache
 )
 
 missing=()
