@@ -2,8 +2,10 @@
 
 namespace app {
 
-std::string QuoteArgument(std::string_view argument) {
-  if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string_view::npos) return std::string(argument);
+std::string QuoteArgument(std::string_view argument, Quoting quoting) {
+  if (quoting == Quoting::WhenNeeded && !argument.empty() &&
+      argument.find_first_of(" \t\n\v\"") == std::string_view::npos)
+    return std::string(argument);
   std::string quoted = "\"";
   std::size_t backslashes = 0;
   for (char c : argument) {
@@ -22,10 +24,10 @@ std::string QuoteArgument(std::string_view argument) {
   return quoted;
 }
 
-std::string CommandLine(std::string_view program, const std::vector<std::string>& arguments) {
+std::string CommandLine(std::string_view program, const std::vector<std::string>& arguments, Quoting quoting) {
   // The program part ends at the next quote, whatever it holds; a path has no quotes.
   std::string line = "\"" + std::string(program) + "\"";
-  for (const std::string& argument : arguments) line += " " + QuoteArgument(argument);
+  for (const std::string& argument : arguments) line += " " + QuoteArgument(argument, quoting);
   return line;
 }
 

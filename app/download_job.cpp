@@ -1,5 +1,6 @@
 #include "app/download_job.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace app {
@@ -8,10 +9,111 @@ namespace {
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
-// Why a part cannot be stored: its name could leave the output folder.
-tessel::Result<void> checkPartName(const LinkInfo& part) {
-  if (IsPlainFileName(part.Name)) return tessel::Ok();
-  return tessel::newError("part name is not a plain file name: \"" + part.Name + "\"");
+// Why a name cannot be joined to a folder: it could leave it.
+tessel::Result<void> checkPlainName(std::string_view what, const std::string& name) {
+  if (IsPlainFileName(name)) return tessel::Ok();
+  return tessel::newError(std::string(what) + " is not a plain file name: \"" + name + "\"");
+}
+
+// One run of the worker: its values, and the failure and progress steps it queues.
+class Run {
+ public:
+  Run(const DownloadInfo& info, std::shared_ptr<HeldFile> archiver, std::span<const unsigned char> archiverImage,
+      std::shared_ptr<JobSystem> system, std::shared_ptr<JobView> view)
+      : info(info), archiver(std::move(archiver)), archiverImage(archiverImage), system(std::move(system)),
+        view(std::move(view)) {}
+
+  void operator()();
+
+ private:
+  tessel::Result<void> downloadParts();
+  tessel::Result<unsigned long> runArchiver();
+  void show(const ProgressShown& progress);
+  void fail(std::string_view notice);
+  void setStatus(std::string text) {
+    view->Queue([view = view, text = std::move(text)] { view->SetStatus(text); });
+  }
+
+  const DownloadInfo& info;
+  std::shared_ptr<HeldFile> archiver;
+  std::span<const unsigned char> archiverImage;
+  std::shared_ptr<JobSystem> system;
+  std::shared_ptr<JobView> view;
+  std::string outputFolder;
+  std::vector<std::string> partPaths;
+  ProgressShown shown;  // last progress queued
+};
+
+void Run::operator()() {
+  // Make the output folder under the save folder; a failure shows at the first part.
+  const std::string folderName = OutputFolderName(info);
+  if (!checkPlainName("output folder", folderName)) return fail(downloadFailedNotice);
+  outputFolder = JoinPath(view->SaveFolder(), folderName);
+  if (!system->isExistFile(outputFolder)) (void)system->CreateFolder(outputFolder);
+
+  // Nothing to download is a broken manifest, not a finished download.
+  if (info.Link64.empty() || !downloadParts()) return fail(downloadFailedNotice);
+
+  // Unpack from the first part; the archiver finds the other volumes beside it.
+  setStatus(std::string(unpackingStatus));
+  show({ProgressShown::State::Indeterminate, shown.completed});
+  const tessel::Result<unsigned long> exitCode = runArchiver();
+  const std::string archiverPath = archiver->Path();
+  archiver.reset();  // the hold ends with the archiver's run
+  (void)system->RemoveFile(archiverPath);
+  if (!exitCode || *exitCode >= firstArchiverErrorCode) return fail(unpackFailedNotice);
+
+  // Clean up; files that cannot be deleted stay.
+  for (const std::string& partPath : partPaths) (void)system->RemoveFile(partPath);
+  show({ProgressShown::State::None});
+  view->Queue([system = system, view = view, outputFolder = outputFolder] {
+    system->ShowNotice(completedNotice);
+    if (view->OpenFolderChecked()) system->OpenFolder(outputFolder);
+    view->CloseWindow();
+  });
+}
+
+// Downloads every part in order; the first failure ends the loop.
+tessel::Result<void> Run::downloadParts() {
+  const std::size_t count = info.Link64.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const LinkInfo& part = info.Link64[i];
+    const std::string partPath = JoinPath(outputFolder, part.Name);
+    partPaths.push_back(partPath);
+    setStatus(DownloadingStatus(static_cast<int>(i + 1)));
+    show(PartProgress(i, count, 0, 0));
+    if (tessel::Result<void> named = checkPlainName("part name", part.Name); !named) return named;
+    tessel::Result<void> stored =
+        system->DownloadFile(partPath, part.URL, [&](std::uint64_t received, std::optional<std::uint64_t> length) {
+          show(PartProgress(i, count, received, length));
+        });
+    if (!stored) return stored;
+    setStatus(std::string(partDownloadedStatus));
+  }
+  show(PartProgress(count, count, 0, 0));
+  return tessel::Ok();
+}
+
+// Runs the held archiver once its bytes are the carried image's.
+tessel::Result<unsigned long> Run::runArchiver() {
+  tessel::Result<bool> same = archiver->HoldsExactly(archiverImage);
+  if (!same) return same.error();
+  if (!*same) return tessel::newError("the archiver file is not the carried archiver: " + archiver->Path());
+  return system->execCommandRun(archiver->Path(), {"x", "-y", "-o" + outputFolder, partPaths.front()});
+}
+
+// Queues the progress unless the button already shows it.
+void Run::show(const ProgressShown& progress) {
+  if (progress == shown) return;
+  shown = progress;
+  view->Queue([view = view, progress] { view->ShowProgress(progress); });
+}
+
+// Shows notice from the worker, then enables the buttons again; the files stay.
+void Run::fail(std::string_view notice) {
+  show({ProgressShown::State::Error, shown.completed});
+  system->ShowNotice(notice);
+  view->Queue([view = view] { view->EnableButtons(); });
 }
 
 }  // namespace
@@ -35,65 +137,51 @@ std::string JoinPath(std::string_view folder, std::string_view name) {
 
 bool IsPlainFileName(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
-  for (char c : name)
-    if (isSeparator(c) || c == ':') return false;
-  return true;
+  if (name.back() == '.' || name.back() == ' ') return false;
+  return std::none_of(name.begin(), name.end(), [](char c) { return isSeparator(c) || c == ':'; });
+}
+
+namespace {
+// done of count as progress units.
+std::uint32_t units(std::size_t done, std::size_t count) {
+  return static_cast<std::uint32_t>(done * progressUnits / count);
+}
+}  // namespace
+
+ProgressShown PartProgress(std::size_t index, std::size_t count, std::uint64_t received,
+                           std::optional<std::uint64_t> length) {
+  if (count == 0) return {ProgressShown::State::Normal, progressUnits};
+  // While the length is unknown the button keeps the share of the parts done.
+  if (!length) return {ProgressShown::State::Indeterminate, units(std::min(index, count), count)};
+  // The part's share, in floating point: lengths may exceed what a product of integers holds.
+  const double share = *length == 0 ? 0.0 : static_cast<double>(std::min(received, *length)) / static_cast<double>(*length);
+  const double done = (static_cast<double>(std::min(index, count)) + share) / static_cast<double>(count);
+  return {ProgressShown::State::Normal, static_cast<std::uint32_t>(done * progressUnits)};
 }
 
 void StartDownloadJob(const DownloadInfo& info, std::span<const unsigned char> archiverImage,
                       std::shared_ptr<JobSystem> system, std::shared_ptr<JobView> view) {
-  // Write the archiver afresh: an old copy may be another program's.
-  const std::string tempFolder = system->TempFolder();
-  const std::string archiverPath = JoinPath(tempFolder, archiverName);
-  if (system->isExistFile(archiverPath)) (void)system->RemoveFile(archiverPath);
-  if (!system->ExtractEmbedFile(tempFolder, std::string(archiverName), archiverImage)) {
-    system->ShowNotice(archiverMissingNotice);
-    return;
-  }
+  // Write the archiver afresh, never into a guessed folder: an old copy may be another program's.
+  tessel::Result<std::string> tempFolder = system->TempFolder();
+  if (!tempFolder) return system->ShowNotice(archiverMissingNotice);
+  const std::string archiverPath = JoinPath(*tempFolder, archiverName);
+  if (system->isExistFile(archiverPath) && !system->RemoveFile(archiverPath))
+    return system->ShowNotice(archiverMissingNotice);
+  tessel::Result<std::shared_ptr<HeldFile>> archiver =
+      system->ExtractEmbedFile(*tempFolder, std::string(archiverName), archiverImage);
+  if (!archiver) return system->ShowNotice(archiverMissingNotice);
 
   view->DisableButtons();
-  system->StartWorker([info, archiverPath, system, view] { RunDownloadWorker(info, archiverPath, system, view); });
+  // The worker takes the hold over, so that it ends with the archiver's run.
+  system->StartWorker([info, archiver = std::move(*archiver), archiverImage, system, view]() mutable {
+    RunDownloadWorker(info, std::move(archiver), archiverImage, system, view);
+  });
 }
 
-void RunDownloadWorker(const DownloadInfo& info, const std::string& archiverPath, std::shared_ptr<JobSystem> system,
+void RunDownloadWorker(const DownloadInfo& info, std::shared_ptr<HeldFile> archiver,
+                       std::span<const unsigned char> archiverImage, std::shared_ptr<JobSystem> system,
                        std::shared_ptr<JobView> view) {
-  // Make the output folder under the save folder; a failure shows at the first part.
-  const std::string outputFolder = JoinPath(view->SaveFolder(), OutputFolderName(info));
-  if (!system->isExistFile(outputFolder)) (void)system->CreateFolder(outputFolder);
-
-  auto fail = [&] {
-    system->ShowNotice(downloadFailedNotice);
-    view->Queue([view] { view->EnableButtons(); });
-  };
-  // Nothing to download is a broken manifest, not a finished download.
-  if (info.Link64.empty()) return fail();
-
-  // Download every part in order.
-  std::vector<std::string> partPaths;
-  for (std::size_t i = 0; i < info.Link64.size(); ++i) {
-    const LinkInfo& part = info.Link64[i];
-    const std::string partPath = JoinPath(outputFolder, part.Name);
-    partPaths.push_back(partPath);
-    view->Queue([view, n = static_cast<int>(i + 1)] { view->SetStatus(DownloadingStatus(n)); });
-    tessel::Result<void> stored = checkPartName(part);
-    if (stored) stored = system->DownloadFile(partPath, part.URL);
-    if (!stored) return fail();
-    view->Queue([view] { view->SetStatus(partDownloadedStatus); });
-  }
-
-  // Unpack from the first part; the archiver finds the other volumes beside it.
-  view->Queue([view] { view->SetStatus(unpackingStatus); });
-  system->execCommandRun(archiverPath, {"x", "-y", "-o" + outputFolder, partPaths.front()});
-
-  // Clean up; files that cannot be deleted stay.
-  (void)system->RemoveFile(archiverPath);
-  for (const std::string& partPath : partPaths) (void)system->RemoveFile(partPath);
-
-  view->Queue([system, view, outputFolder] {
-    system->ShowNotice(completedNotice);
-    if (view->OpenFolderChecked()) system->OpenFolder(outputFolder);
-    view->CloseWindow();
-  });
+  Run(info, std::move(archiver), archiverImage, std::move(system), std::move(view))();
 }
 
 }  // namespace app

@@ -2,6 +2,10 @@
 // the carried archiver to the temporary folder, downloads every 64-bit part
 // into a new output folder under the chosen save folder, has the archiver
 // unpack them, deletes the parts and the archiver, and reports completion.
+// A run succeeds only when every part arrived whole with a 2xx answer and the
+// archiver, byte for byte the carried image, exited without error; any other
+// outcome shows a failure notice, keeps the downloaded parts and enables the
+// buttons again.
 //
 // The sequence is platform-neutral: it reaches files, the network, child
 // processes and notices through JobSystem, and the window through JobView,
@@ -15,8 +19,10 @@
 // line edit by window message). Nothing outlives the job but the files.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,10 +36,14 @@ namespace app {
 // The notices and status texts of the job.
 inline constexpr std::string_view archiverMissingNotice = "7za.exe (7zip 압축프로그램)을 찾을 수 없습니다.";
 inline constexpr std::string_view downloadFailedNotice = "다운로드 실패";
+inline constexpr std::string_view unpackFailedNotice = "압축해제 실패";
 inline constexpr std::string_view completedNotice = "다운로드를 완료하였습니다.";
 inline constexpr std::string_view partDownloadedStatus = "파일 다운로드 완료..";
 inline constexpr std::string_view unpackingStatus = "압축해제중..";
 inline constexpr std::string_view archiverName = "7za.exe";
+
+// The lowest exit code with which the archiver reports an error (1 is a warning).
+inline constexpr unsigned long firstArchiverErrorCode = 2;
 
 // "<n> 번째 파일을 다운로드 중입니다.." for the 1-based part number n.
 std::string DownloadingStatus(int n);
@@ -41,30 +51,67 @@ std::string DownloadingStatus(int n);
 std::string OutputFolderName(const DownloadInfo& info);
 // folder and name joined with one backslash (none added after a trailing separator).
 std::string JoinPath(std::string_view folder, std::string_view name);
-// Whether a part's name is a plain file name, which cannot leave the output
-// folder: not empty, no separators, no drive, not "." or "..".
+// Whether a name (of a part, or of the output folder) is a plain file name,
+// which cannot leave the folder it is joined to: not empty, no separators, no
+// drive, not "." or "..", and no trailing dot or blank (which Windows drops,
+// so that ".. " would name the parent).
 bool IsPlainFileName(std::string_view name);
+
+// The run's progress as the taskbar button shows it: a share of
+// progressUnits over all parts, or indeterminate while a part's length is
+// unknown (or while unpacking), with the share known so far.
+inline constexpr std::uint32_t progressUnits = 1000;
+struct ProgressShown {
+  enum class State { None, Indeterminate, Normal, Error };
+  State state = State::None;
+  std::uint32_t completed = 0;  // of progressUnits
+  friend bool operator==(const ProgressShown&, const ProgressShown&) = default;
+};
+// The progress with `index` of `count` parts done and the next one at
+// received of length bytes (length unknown: indeterminate).
+ProgressShown PartProgress(std::size_t index, std::size_t count, std::uint64_t received,
+                           std::optional<std::uint64_t> length);
+
+// What a download reports as it goes: the bytes received so far and, once
+// the server said, the body's length.
+using DownloadProgress = std::function<void(std::uint64_t received, std::optional<std::uint64_t> length)>;
+
+// A file the job wrote and holds open, so that nobody can change, rename or
+// delete it until the hold ends (when this object is destroyed).
+class HeldFile {
+ public:
+  virtual ~HeldFile() = default;
+  virtual const std::string& Path() const = 0;
+  // Whether the file holds exactly these bytes, read back through the hold.
+  virtual tessel::Result<bool> HoldsExactly(std::span<const unsigned char> bytes) = 0;
+};
 
 // What the job needs of the system.
 class JobSystem {
  public:
   virtual ~JobSystem() = default;
 
-  // The user's temporary folder.
-  virtual std::string TempFolder() = 0;
+  // The user's temporary folder; an error when the system names none.
+  virtual tessel::Result<std::string> TempFolder() = 0;
   // No only when the system reports that path does not exist; any other
   // outcome (access denied, say) answers yes.
   virtual bool isExistFile(const std::string& path) = 0;
-  // Writes bytes as a new file at folder\name unless something exists there.
-  virtual tessel::Result<void> ExtractEmbedFile(const std::string& folder, const std::string& name,
-                                                std::span<const unsigned char> bytes) = 0;
+  // Writes bytes as a new file at folder\name and holds it; an error when
+  // anything is already there or the write fails (nothing is left then).
+  virtual tessel::Result<std::shared_ptr<HeldFile>> ExtractEmbedFile(const std::string& folder,
+                                                                     const std::string& name,
+                                                                     std::span<const unsigned char> bytes) = 0;
   virtual tessel::Result<void> CreateFolder(const std::string& path) = 0;
   virtual tessel::Result<void> RemoveFile(const std::string& path) = 0;
-  // Stores the body of a GET of url at path (created or truncated).
-  virtual tessel::Result<void> DownloadFile(const std::string& path, const std::string& url) = 0;
-  // Runs program with arguments, window hidden, and waits for it; its
-  // outcome is ignored.
-  virtual void execCommandRun(const std::string& program, const std::vector<std::string>& arguments) = 0;
+  // Stores the body of a GET of url at path (created or truncated first).
+  // Succeeds only on a 2xx answer whose body arrived whole; reports progress
+  // on the calling thread as it goes.
+  virtual tessel::Result<void> DownloadFile(const std::string& path, const std::string& url,
+                                            const DownloadProgress& progress) = 0;
+  // Runs program with arguments, window hidden, waits for it and returns
+  // its exit code; an error when it cannot be started or waited for.
+  virtual tessel::Result<unsigned long> execCommandRun(const std::string& program,
+                                                       const std::vector<std::string>& arguments) = 0;
   // Opens folder in the system's file explorer, not waited for.
   virtual void OpenFolder(const std::string& folder) = 0;
   // Shows a notice with no owner; blocks the calling thread until dismissed.
@@ -91,21 +138,27 @@ class JobView {
   virtual void EnableButtons() = 0;
   // Whether the open-folder check box is checked.
   virtual bool OpenFolderChecked() = 0;
+  // Shows the run's progress on the window's taskbar button.
+  virtual void ShowProgress(const ProgressShown& progress) = 0;
   // Closes the main window (whose closing ends the process).
   virtual void CloseWindow() = 0;
 };
 
 // The start button's handler (user-interface thread): writes the archiver
-// afresh, disables the buttons and starts the worker. When the archiver
-// cannot be written it shows archiverMissingNotice and starts nothing.
+// afresh and holds it, disables the buttons and starts the worker. When the
+// temporary folder is unknown, an old archiver cannot be deleted or the new
+// one cannot be written, it shows archiverMissingNotice and starts nothing.
+// archiverImage must outlive the worker (it is the program's own resource).
 // The worker shares the ownership of system and view with the caller.
 void StartDownloadJob(const DownloadInfo& info, std::span<const unsigned char> archiverImage,
                       std::shared_ptr<JobSystem> system, std::shared_ptr<JobView> view);
 
-// The worker's steps (worker thread). On a failed part it shows
-// downloadFailedNotice, queues the buttons' enabling and ends, leaving the
-// files written so far.
-void RunDownloadWorker(const DownloadInfo& info, const std::string& archiverPath, std::shared_ptr<JobSystem> system,
+// The worker's steps (worker thread). A failed part shows
+// downloadFailedNotice; an archiver that cannot start, is not the carried
+// image or exits with an error shows unpackFailedNotice. Either way the
+// buttons are enabled again and the downloaded parts stay.
+void RunDownloadWorker(const DownloadInfo& info, std::shared_ptr<HeldFile> archiver,
+                       std::span<const unsigned char> archiverImage, std::shared_ptr<JobSystem> system,
                        std::shared_ptr<JobView> view);
 
 }  // namespace app

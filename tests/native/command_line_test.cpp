@@ -24,6 +24,14 @@ TEST(CommandLine, ArgumentsAreQuotedOnlyWhenNeeded) {
   for (const Case& c : cases) EXPECT_EQ(QuoteArgument(c.argument), c.quoted) << c.argument;
 }
 
+TEST(CommandLine, AlwaysQuotedArgumentsForTheExplorer) {
+  // The explorer splits at commas outside quotes: a folder "a,b" must stay one argument.
+  EXPECT_EQ(QuoteArgument("D:\\a,b", Quoting::Always), "\"D:\\a,b\"");
+  EXPECT_EQ(QuoteArgument("D:\\Games\\", Quoting::Always), "\"D:\\Games\\\\\"");
+  EXPECT_EQ(CommandLine("C:\\Windows\\explorer.exe", {"D:\\P(0.55)_64비트"}, Quoting::Always),
+            "\"C:\\Windows\\explorer.exe\" \"D:\\P(0.55)_64비트\"");
+}
+
 TEST(CommandLine, TheProgramIsAlwaysQuoted) {
   EXPECT_EQ(CommandLine("C:\\Temp\\7za.exe", {"x", "-y"}), "\"C:\\Temp\\7za.exe\" x -y");
   EXPECT_EQ(CommandLine("C:\\Windows\\explorer.exe", {"D:\\My Games"}), "\"C:\\Windows\\explorer.exe\" \"D:\\My Games\"");

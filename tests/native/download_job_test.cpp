@@ -4,30 +4,58 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
+#include <map>
 #include <set>
 
 namespace app {
 namespace {
 
 using Log = std::vector<std::string>;
+using Shown = ProgressShown::State;
+
+// The archiver as written and held; its release is logged, so that a test
+// sees the hold end before the file is deleted.
+class FakeHeldFile : public HeldFile {
+ public:
+  FakeHeldFile(Log& log, std::string path, bool same) : log(log), path(std::move(path)), same(same) {}
+  ~FakeHeldFile() override { log.push_back("release " + path); }
+  const std::string& Path() const override { return path; }
+  tessel::Result<bool> HoldsExactly(std::span<const unsigned char>) override { return same; }
+
+ private:
+  Log& log;
+  std::string path;
+  bool same;
+};
 
 // Records every system operation; chosen ones fail.
 class FakeSystem : public JobSystem {
  public:
   Log log;
-  std::set<std::string> existing;        // paths isExistFile answers yes for
+  bool tempFolderKnown = true;
+  std::set<std::string> existing;          // paths isExistFile answers yes for
+  std::set<std::string> undeletable;       // paths RemoveFile fails for
   std::set<std::string> failingDownloads;  // URLs whose download fails
+  // What each URL's download reports, in order, as (received, length).
+  std::map<std::string, std::vector<std::pair<std::uint64_t, std::optional<std::uint64_t>>>> reports;
   bool extractFails = false;
+  bool archiverReplaced = false;  // the held file no longer holds the image
+  tessel::Result<unsigned long> archiverResult = 0ul;
   std::function<void()> worker;  // started, not yet run
 
-  std::string TempFolder() override { return "C:\\Temp"; }
+  tessel::Result<std::string> TempFolder() override {
+    if (!tempFolderKnown) return tessel::newError("GetTempPath");
+    return std::string("C:\\Temp");
+  }
   bool isExistFile(const std::string& path) override { return existing.count(path) > 0; }
-  tessel::Result<void> ExtractEmbedFile(const std::string& folder, const std::string& name,
-                                        std::span<const unsigned char> bytes) override {
-    log.push_back("extract " + JoinPath(folder, name) + " " + std::to_string(bytes.size()));
+  tessel::Result<std::shared_ptr<HeldFile>> ExtractEmbedFile(const std::string& folder, const std::string& name,
+                                                             std::span<const unsigned char> bytes) override {
+    const std::string path = JoinPath(folder, name);
+    log.push_back("extract " + path + " " + std::to_string(bytes.size()));
     if (extractFails) return tessel::newError("disk full");
-    return tessel::Ok();
+    return std::shared_ptr<HeldFile>(std::make_shared<FakeHeldFile>(log, path, !archiverReplaced));
   }
   tessel::Result<void> CreateFolder(const std::string& path) override {
     log.push_back("mkdir " + path);
@@ -35,17 +63,22 @@ class FakeSystem : public JobSystem {
   }
   tessel::Result<void> RemoveFile(const std::string& path) override {
     log.push_back("delete " + path);
+    if (undeletable.count(path)) return tessel::newError("access denied");
     return tessel::Ok();
   }
-  tessel::Result<void> DownloadFile(const std::string& path, const std::string& url) override {
+  tessel::Result<void> DownloadFile(const std::string& path, const std::string& url,
+                                    const DownloadProgress& progress) override {
     log.push_back("download " + url + " -> " + path);
+    for (const auto& [received, length] : reports[url]) progress(received, length);
     if (failingDownloads.count(url)) return tessel::newError("connection refused");
     return tessel::Ok();
   }
-  void execCommandRun(const std::string& program, const std::vector<std::string>& arguments) override {
+  tessel::Result<unsigned long> execCommandRun(const std::string& program,
+                                               const std::vector<std::string>& arguments) override {
     std::string line = "run " + program;
     for (const std::string& a : arguments) line += " [" + a + "]";
     log.push_back(line);
+    return archiverResult;
   }
   void OpenFolder(const std::string& folder) override { log.push_back("open " + folder); }
   void ShowNotice(std::string_view text) override { log.push_back("notice " + std::string(text)); }
@@ -61,6 +94,7 @@ class FakeView : public JobView {
   explicit FakeView(Log& log) : log(log) {}
   Log& log;
   std::deque<std::function<void()>> queued;
+  std::vector<ProgressShown> progress;  // what the taskbar button showed, in order
   std::string saveFolder = "D:\\Games";
   bool checked = false;
 
@@ -70,6 +104,7 @@ class FakeView : public JobView {
   void DisableButtons() override { log.push_back("buttons off"); }
   void EnableButtons() override { log.push_back("buttons on"); }
   bool OpenFolderChecked() override { return checked; }
+  void ShowProgress(const ProgressShown& shown) override { progress.push_back(shown); }
   void CloseWindow() override { log.push_back("close"); }
 
   // Runs the queued steps in order, as RunSynchronized would.
@@ -81,6 +116,8 @@ class FakeView : public JobView {
     }
   }
 };
+
+bool contains(const Log& log, const std::string& line) { return std::find(log.begin(), log.end(), line) != log.end(); }
 
 DownloadInfo twoParts() {
   DownloadInfo info;
@@ -119,10 +156,36 @@ TEST(DownloadJobTexts, NamesAndPaths) {
   for (const Case& c : joins) EXPECT_EQ(JoinPath(c.folder, c.name), c.joined) << c.folder;
 }
 
-TEST(DownloadJobTexts, OnlyPlainFileNamesArePartNames) {
-  for (const char* name : {"a.zip", "product.z01", "이름.zip", "a..b"}) EXPECT_TRUE(IsPlainFileName(name)) << name;
-  for (const char* name : {"", ".", "..", "..\\x.exe", "sub/a.zip", "C:a.zip", "a.zip:stream"})
+TEST(DownloadJobTexts, OnlyPlainFileNamesCanBeJoined) {
+  for (const char* name : {"a.zip", "product.z01", "이름.zip", "a..b", "P(0.55)_64비트", "a,b"})
+    EXPECT_TRUE(IsPlainFileName(name)) << name;
+  for (const char* name : {"", ".", "..", "..\\x.exe", "sub/a.zip", "C:a.zip", "a.zip:stream", ".. ", "...", "a.",
+                           "a "})
     EXPECT_FALSE(IsPlainFileName(name)) << name;
+}
+
+TEST(DownloadJobProgress, ShareOfAllParts) {
+  using L = std::optional<std::uint64_t>;
+  struct Case {
+    std::size_t index, count;
+    std::uint64_t received;
+    L length;
+    ProgressShown shown;
+  } cases[] = {
+      {0, 4, 0, L(100), {Shown::Normal, 0}},
+      {1, 4, 50, L(100), {Shown::Normal, 375}},
+      {3, 4, 100, L(100), {Shown::Normal, 1000}},
+      {1, 4, 500, L(100), {Shown::Normal, 500}},       // more than announced counts as the whole part
+      {2, 4, 0, L(0), {Shown::Normal, 500}},           // an empty part
+      {0, 1, 5'000'000'000'000ull, L(10'000'000'000'000ull), {Shown::Normal, 500}},  // beyond 32 bits
+      {2, 4, 12345, std::nullopt, {Shown::Indeterminate, 500}},
+      {4, 4, 0, L(0), {Shown::Normal, 1000}},
+  };
+  for (const Case& c : cases) {
+    const ProgressShown shown = PartProgress(c.index, c.count, c.received, c.length);
+    EXPECT_EQ(static_cast<int>(shown.state), static_cast<int>(c.shown.state)) << c.index << " " << c.received;
+    EXPECT_EQ(shown.completed, c.shown.completed) << c.index << " " << c.received;
+  }
 }
 
 TEST_F(DownloadJobTest, ASuccessfulRunInOrder) {
@@ -136,6 +199,7 @@ TEST_F(DownloadJobTest, ASuccessfulRunInOrder) {
                              "download https://h/a.zip -> " + out + "\\a.zip",
                              "download https://h/a.z01 -> " + out + "\\a.z01",
                              "run C:\\Temp\\7za.exe [x] [-y] [-o" + out + "] [" + out + "\\a.zip]",
+                             "release C:\\Temp\\7za.exe",  // held until the archiver ended, then deleted
                              "delete C:\\Temp\\7za.exe",
                              "delete " + out + "\\a.zip",
                              "delete " + out + "\\a.z01",
@@ -162,13 +226,34 @@ TEST_F(DownloadJobTest, AnOldArchiverIsReplacedAndAnExistingOutputFolderKept) {
   system->existing = {"C:\\Temp\\7za.exe", "D:\\Games\\P(0.55)_64비트"};
   run(twoParts());
   EXPECT_EQ(system->log[0], "delete C:\\Temp\\7za.exe");
+  EXPECT_EQ(system->log[1], "extract C:\\Temp\\7za.exe 4");
   EXPECT_EQ(std::count_if(system->log.begin(), system->log.end(), [](auto& l) { return l.rfind("mkdir", 0) == 0; }), 0);
+  EXPECT_EQ(system->log.back(), "close");
 }
 
-TEST_F(DownloadJobTest, AnArchiverThatCannotBeWrittenStartsNothing) {
-  system->extractFails = true;
-  run(twoParts());
-  EXPECT_EQ(system->log, (Log{"extract C:\\Temp\\7za.exe 4", "notice 7za.exe (7zip 압축프로그램)을 찾을 수 없습니다."}));
+TEST_F(DownloadJobTest, AnArchiverThatCannotBeWrittenFreshStartsNothing) {
+  const std::string notice = "notice 7za.exe (7zip 압축프로그램)을 찾을 수 없습니다.";
+  struct Case {
+    const char* name;
+    std::function<void(FakeSystem&)> arrange;
+    Log log;
+  } cases[] = {
+      {"write fails", [](FakeSystem& s) { s.extractFails = true; }, {"extract C:\\Temp\\7za.exe 4", notice}},
+      {"old one undeletable",
+       [](FakeSystem& s) {
+         s.existing = {"C:\\Temp\\7za.exe"};
+         s.undeletable = {"C:\\Temp\\7za.exe"};
+       },
+       {"delete C:\\Temp\\7za.exe", notice}},
+      {"no temporary folder", [](FakeSystem& s) { s.tempFolderKnown = false; }, {notice}},
+  };
+  for (const Case& c : cases) {
+    system = std::make_shared<FakeSystem>();
+    view = std::make_shared<FakeView>(system->log);
+    c.arrange(*system);
+    run(twoParts());
+    EXPECT_EQ(system->log, c.log) << c.name;
+  }
 }
 
 TEST_F(DownloadJobTest, AFailedPartStopsTheRunAndEnablesTheButtons) {
@@ -182,12 +267,65 @@ TEST_F(DownloadJobTest, AFailedPartStopsTheRunAndEnablesTheButtons) {
                              "download https://h/a.zip -> " + out + "\\a.zip",
                              "download https://h/a.z01 -> " + out + "\\a.z01",
                              "notice 다운로드 실패",  // shown by the worker, before the steps run
+                             "release C:\\Temp\\7za.exe",  // the worker ended; the archiver stays
                              "status 1 번째 파일을 다운로드 중입니다..",
                              "status 파일 다운로드 완료..",
                              "status 2 번째 파일을 다운로드 중입니다..",
                              "buttons on",
                          }))
       << "no archiver run, nothing deleted, the status keeps its last text";
+  ASSERT_FALSE(view->progress.empty());
+  EXPECT_EQ(view->progress.back(), (ProgressShown{Shown::Error, 500}));
+}
+
+TEST_F(DownloadJobTest, TheArchiversOutcomeDecidesCompletion) {
+  const std::string out = "D:\\Games\\P(0.55)_64비트";
+  struct Case {
+    const char* name;
+    tessel::Result<unsigned long> exitCode;
+    bool replaced;
+    bool completes;
+  } cases[] = {
+      {"success", 0ul, false, true},
+      {"warning", 1ul, false, true},
+      {"error", 2ul, false, false},
+      {"command-line error", 7ul, false, false},
+      {"cannot start", tessel::newError("CreateProcess"), false, false},
+      {"replaced after writing", 0ul, true, false},
+  };
+  for (const Case& c : cases) {
+    system = std::make_shared<FakeSystem>();
+    view = std::make_shared<FakeView>(system->log);
+    system->archiverResult = c.exitCode;
+    system->archiverReplaced = c.replaced;
+    run(twoParts());
+    const Log& log = system->log;
+    EXPECT_EQ(contains(log, "run C:\\Temp\\7za.exe [x] [-y] [-o" + out + "] [" + out + "\\a.zip]"), !c.replaced)
+        << c.name << ": a file that is not the carried image never runs";
+    EXPECT_TRUE(contains(log, "delete C:\\Temp\\7za.exe")) << c.name;
+    EXPECT_EQ(contains(log, "delete " + out + "\\a.zip"), c.completes) << c.name << ": parts kept on failure";
+    EXPECT_EQ(contains(log, "notice 다운로드를 완료하였습니다."), c.completes) << c.name;
+    EXPECT_EQ(contains(log, "notice 압축해제 실패"), !c.completes) << c.name;
+    EXPECT_EQ(log.back(), c.completes ? "close" : "buttons on") << c.name;
+    ASSERT_FALSE(view->progress.empty()) << c.name;
+    const ProgressShown last = c.completes ? ProgressShown{Shown::None, 0} : ProgressShown{Shown::Error, 1000};
+    EXPECT_EQ(view->progress.back(), last) << c.name;
+  }
+}
+
+TEST_F(DownloadJobTest, TheTaskbarButtonShowsBytesOverAllParts) {
+  system->reports["https://h/a.zip"] = {{0, 100}, {50, 100}, {100, 100}};
+  system->reports["https://h/a.z01"] = {{0, std::nullopt}, {4096, std::nullopt}};
+  run(twoParts());
+  EXPECT_EQ(view->progress, (std::vector<ProgressShown>{
+                                {Shown::Normal, 0},
+                                {Shown::Normal, 250},
+                                {Shown::Normal, 500},
+                                {Shown::Indeterminate, 500},  // the second part's length is unknown
+                                {Shown::Normal, 1000},
+                                {Shown::Indeterminate, 1000},  // unpacking
+                                {Shown::None, 0},              // cleared before the completion notice
+                            }));
 }
 
 TEST_F(DownloadJobTest, ARunAfterAFailureStartsAfresh) {
@@ -200,13 +338,26 @@ TEST_F(DownloadJobTest, ARunAfterAFailureStartsAfresh) {
   EXPECT_EQ(system->log.back(), "close");
 }
 
-TEST_F(DownloadJobTest, PartNamesThatLeaveTheOutputFolderAreRefused) {
-  DownloadInfo info = twoParts();
-  info.Link64[1].Name = "..\\..\\Windows\\evil.dll";
-  run(info);
-  for (const std::string& line : system->log) EXPECT_EQ(line.find("evil"), std::string::npos) << line;
-  EXPECT_NE(std::find(system->log.begin(), system->log.end(), "notice 다운로드 실패"), system->log.end());
-  EXPECT_EQ(system->log.back(), "buttons on");
+TEST_F(DownloadJobTest, NamesThatLeaveTheirFolderAreRefused) {
+  struct Case {
+    const char* name;
+    std::function<void(DownloadInfo&)> change;
+  } cases[] = {
+      {"part", [](DownloadInfo& i) { i.Link64[1].Name = "..\\..\\Windows\\evil.dll"; }},
+      {"prefix with separators", [](DownloadInfo& i) { i.Outputprefix = "..\\..\\Windows\\evil"; }},
+      {"prefix with a drive", [](DownloadInfo& i) { i.Outputprefix = "C:evil"; }},
+      {"version with a separator", [](DownloadInfo& i) { i.Ver = "1)/../../evil("; }},
+  };
+  for (const Case& c : cases) {
+    system = std::make_shared<FakeSystem>();
+    view = std::make_shared<FakeView>(system->log);
+    DownloadInfo info = twoParts();
+    c.change(info);
+    run(info);
+    for (const std::string& line : system->log) EXPECT_EQ(line.find("evil"), std::string::npos) << c.name << ": " << line;
+    EXPECT_TRUE(contains(system->log, "notice 다운로드 실패")) << c.name;
+    EXPECT_EQ(system->log.back(), "buttons on") << c.name;
+  }
 }
 
 TEST_F(DownloadJobTest, AManifestWithoutPartsIsAFailure) {
@@ -214,7 +365,7 @@ TEST_F(DownloadJobTest, AManifestWithoutPartsIsAFailure) {
   info.Link64.clear();
   run(info);
   EXPECT_EQ(system->log.back(), "buttons on");
-  EXPECT_NE(std::find(system->log.begin(), system->log.end(), "notice 다운로드 실패"), system->log.end());
+  EXPECT_TRUE(contains(system->log, "notice 다운로드 실패"));
 }
 
 }  // namespace
