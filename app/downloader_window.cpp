@@ -30,7 +30,7 @@ struct IconOwner {
 
 }  // namespace
 
-void RunDownloaderWindow(const std::string& saveFolder, const DownloadInfo& info) {
+void RunDownloaderWindow(const std::string& saveFolder, const DownloadInfo& info, const TransferLimits& limits) {
   IconOwner icon{GetTesselIcon()};
   const std::string title = info.Title + " v" + info.Ver + " (" + "64비트" + ")";
   WinResMgr builder(title, 500, 120, icon.icon);
@@ -53,21 +53,22 @@ void RunDownloaderWindow(const std::string& saveFolder, const DownloadInfo& info
   widgets.status = builder.LabelCenter(startPrompt);
   widgets.openFolder = builder.CheckBox("다운로드 완료후 저장경로 열기", true, [] {});
 
-  // Second row: the buttons.
-  auto system = std::make_shared<WindowsJobSystem>();
-  auto view = std::make_shared<WindowJobView>(widgets);
+  // Second row: the buttons. The view is made once the start button exists.
+  auto system = std::make_shared<WindowsJobSystem>(limits);
+  auto viewHolder = std::make_shared<std::shared_ptr<WindowJobView>>();
   builder.HSplit();
   widgets.changeFolder = builder.PushButton("경로변경", [saveFolderEdit] {
     const std::string path = GetSavePath();
     if (!path.empty() && saveFolderEdit) (void)saveFolderEdit->SetText(path);
   });
-  widgets.start = builder.PushButton("다운로드 시작", [&info, system, view] {
+  widgets.start = builder.PushButton("다운로드 시작", [&info, system, viewHolder] {
     // A program without its archiver cannot unpack: the same notice as an unwritable one.
     tessel::Result<std::span<const unsigned char>> image = ArchiverImage();
     if (!image) return system->ShowNotice(archiverMissingNotice);
-    StartDownloadJob(info, *image, system, view);
+    StartDownloadJob(info, *image, system, *viewHolder);
   });
   builder.EndSplit();
+  *viewHolder = std::make_shared<WindowJobView>(widgets);
 
   if (widgets.changeFolder) (void)widgets.changeFolder->SetFocus();
   // Every normal run ends here: the user closes the window, or the completed job does.

@@ -1,46 +1,17 @@
 #include "app/job_system_win.h"
 
+#include <algorithm>
 #include <thread>
 
-#include "app/command_line.h"
 #include "app/tessel_wrap.h"
-#include "sysbind/kernel32.h"
+#include "app/win_handles.h"
 #include "sysbind/text.h"
-#include "sysbind/winhttp.h"
-#include "sysbind/undef_macros.h"
 #include "tessel/lasterror.h"
-#include "tessel/uniquehandle.h"
 
 namespace app {
 
-namespace {
-
 using sysbind::ToUtf16;
 
-constexpr wchar_t userAgent[] =
-    L"Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
-    L"Chrome/92.0.4515.159 Safari/537.36";
-
-struct FileTraits {
-  using Handle = HANDLE;
-  static Handle invalid() noexcept { return INVALID_HANDLE_VALUE; }
-  static void close(Handle h) noexcept { (void)sysbind::CloseHandle(h); }
-};
-struct KernelObjectTraits {  // processes and threads: null when absent
-  using Handle = HANDLE;
-  static Handle invalid() noexcept { return nullptr; }
-  static void close(Handle h) noexcept { (void)sysbind::CloseHandle(h); }
-};
-struct InternetTraits {
-  using Handle = HINTERNET;
-  static Handle invalid() noexcept { return nullptr; }
-  static void close(Handle h) noexcept { (void)sysbind::WinHttpCloseHandle(h); }
-};
-using File = tessel::UniqueHandle<FileTraits>;
-using KernelObject = tessel::UniqueHandle<KernelObjectTraits>;
-using Internet = tessel::UniqueHandle<InternetTraits>;
-
-// Writes all of data to file.
 tessel::Result<void> writeAll(HANDLE file, const unsigned char* data, std::size_t size) {
   while (size > 0) {
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
@@ -52,86 +23,47 @@ tessel::Result<void> writeAll(HANDLE file, const unsigned char* data, std::size_
   return tessel::Ok();
 }
 
-// The parts of an address WinHTTP needs.
-struct Address {
-  bool secure = false;
-  std::wstring host;
-  INTERNET_PORT port = 0;
-  std::wstring pathAndQuery;
+namespace {
+
+// A written file held open for reading only: others may read and run it,
+// nobody may write, rename or delete it while the hold lasts.
+class WindowsHeldFile : public HeldFile {
+ public:
+  WindowsHeldFile(std::string path, File handle) : path(std::move(path)), handle(std::move(handle)) {}
+  const std::string& Path() const override { return path; }
+  tessel::Result<bool> HoldsExactly(std::span<const unsigned char> bytes) override;
+
+ private:
+  std::string path;
+  File handle;
 };
 
-tessel::Result<Address> crackUrl(const std::string& url) {
-  const std::wstring wide = ToUtf16(url);
-  URL_COMPONENTS parts{};
-  parts.dwStructSize = sizeof parts;
-  parts.dwHostNameLength = static_cast<DWORD>(-1);
-  parts.dwUrlPathLength = static_cast<DWORD>(-1);
-  parts.dwExtraInfoLength = static_cast<DWORD>(-1);
-  if (!sysbind::WinHttpCrackUrl(wide.c_str(), static_cast<DWORD>(wide.size()), 0, &parts))
-    return tessel::lastError("WinHttpCrackUrl");
-  if (parts.nScheme != INTERNET_SCHEME_HTTPS && parts.nScheme != INTERNET_SCHEME_HTTP)
-    return tessel::newError("unsupported address scheme: " + url);
-  Address address;
-  address.secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
-  address.host.assign(parts.lpszHostName, parts.dwHostNameLength);
-  address.port = parts.nPort;
-  address.pathAndQuery.assign(parts.lpszUrlPath, parts.dwUrlPathLength);
-  if (parts.lpszExtraInfo) address.pathAndQuery.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
-  if (address.pathAndQuery.empty()) address.pathAndQuery = L"/";
-  return address;
-}
-
-// Sends a GET of address; the returned request has its response headers received.
-tessel::Result<Internet> sendGet(HINTERNET session, const Address& address, Internet& connection) {
-  connection.reset(sysbind::WinHttpConnect(session, address.host.c_str(), address.port, 0));
-  if (!connection) return tessel::lastError("WinHttpConnect");
-  Internet request(sysbind::WinHttpOpenRequest(connection.get(), L"GET", address.pathAndQuery.c_str(), nullptr,
-                                               WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
-                                               address.secure ? WINHTTP_FLAG_SECURE : 0));
-  if (!request) return tessel::lastError("WinHttpOpenRequest");
-  if (!sysbind::WinHttpSendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0))
-    return tessel::lastError("WinHttpSendRequest");
-  if (!sysbind::WinHttpReceiveResponse(request.get(), nullptr)) return tessel::lastError("WinHttpReceiveResponse");
-  return request;
-}
-
-// Copies the response body to file until it ends.
-tessel::Result<void> copyBody(HINTERNET request, HANDLE file) {
-  std::vector<unsigned char> buffer(256 * 1024);
+tessel::Result<bool> WindowsHeldFile::HoldsExactly(std::span<const unsigned char> bytes) {
+  std::vector<unsigned char> buffer(64 * 1024);
+  std::uint64_t offset = 0;
   for (;;) {
+    // Positioned reads, so that a second check starts at the beginning too.
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
     DWORD read = 0;
-    if (!sysbind::WinHttpReadData(request, buffer.data(), static_cast<DWORD>(buffer.size()), &read))
-      return tessel::lastError("WinHttpReadData");
-    if (read == 0) return tessel::Ok();
-    if (tessel::Result<void> written = writeAll(file, buffer.data(), read); !written) return written;
+    if (!sysbind::ReadFile(handle.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read, &at)) {
+      if (sysbind::GetLastError() != ERROR_HANDLE_EOF) return tessel::lastError("ReadFile");
+      read = 0;
+    }
+    if (read == 0) return offset == bytes.size();
+    if (offset + read > bytes.size() || !std::equal(buffer.begin(), buffer.begin() + read, bytes.begin() + offset))
+      return false;
+    offset += read;
   }
 }
 
 }  // namespace
 
-tessel::Result<void> DownloadFile(const std::string& path, const std::string& url) {
-  // The part file first: it exists (empty) even when the request fails.
-  File file(sysbind::CreateFile(ToUtf16(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return tessel::lastError("CreateFile");
-
-  tessel::Result<Address> address = crackUrl(url);
-  if (!address) return address.error();
-  // Default settings: certificates are checked, redirects followed (never from HTTPS to HTTP).
-  Internet session(sysbind::WinHttpOpen(userAgent, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
-                                        WINHTTP_NO_PROXY_BYPASS, 0));
-  if (!session) return tessel::lastError("WinHttpOpen");
-  Internet connection;
-  tessel::Result<Internet> request = sendGet(session.get(), *address, connection);
-  if (!request) return request.error();
-  // Whatever status the server answers with, its body is the part.
-  return copyBody(request->get(), file.get());
-}
-
 tessel::Result<unsigned long> StartHidden(const std::string& program, const std::vector<std::string>& arguments,
-                                          bool wait) {
+                                          bool wait, Quoting quoting) {
   const std::wstring application = ToUtf16(program);
-  std::wstring commandLine = ToUtf16(CommandLine(program, arguments));
+  std::wstring commandLine = ToUtf16(CommandLine(program, arguments, quoting));
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESHOWWINDOW;
@@ -151,10 +83,11 @@ tessel::Result<unsigned long> StartHidden(const std::string& program, const std:
   return static_cast<unsigned long>(exitCode);
 }
 
-std::string WindowsJobSystem::TempFolder() {
+tessel::Result<std::string> WindowsJobSystem::TempFolder() {
   wchar_t buffer[MAX_PATH + 1];
   const DWORD length = sysbind::GetTempPath(MAX_PATH + 1, buffer);
-  if (length == 0 || length > MAX_PATH) return ".";
+  if (length == 0) return tessel::lastError("GetTempPath");
+  if (length > MAX_PATH) return tessel::newError("GetTempPath: the temporary folder's path is too long");
   return sysbind::ToUtf8({buffer, length});
 }
 
@@ -164,20 +97,28 @@ bool WindowsJobSystem::isExistFile(const std::string& path) {
   return code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND;
 }
 
-tessel::Result<void> WindowsJobSystem::ExtractEmbedFile(const std::string& folder, const std::string& name,
-                                                        std::span<const unsigned char> bytes) {
+tessel::Result<std::shared_ptr<HeldFile>> WindowsJobSystem::ExtractEmbedFile(const std::string& folder,
+                                                                             const std::string& name,
+                                                                             std::span<const unsigned char> bytes) {
   const std::string path = JoinPath(folder, name);
-  if (isExistFile(path)) return tessel::Ok();
-  File file(sysbind::CreateFile(ToUtf16(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                nullptr));
-  if (!file) return tessel::lastError("CreateFile");
-  tessel::Result<void> written = writeAll(file.get(), bytes.data(), bytes.size());
-  if (!written) {
-    // A half-written archiver must not be taken for a whole one next time.
-    file.reset();
-    (void)sysbind::DeleteFile(ToUtf16(path).c_str());
+  const std::wstring widePath = ToUtf16(path);
+  {
+    // CREATE_NEW: whatever is already there is never taken for ours.
+    File file(sysbind::CreateFile(widePath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                  nullptr));
+    if (!file) return tessel::lastError("CreateFile");
+    if (tessel::Result<void> written = writeAll(file.get(), bytes.data(), bytes.size()); !written) {
+      // A half-written archiver must not be left for anyone to run.
+      file.reset();
+      (void)sysbind::DeleteFile(widePath.c_str());
+      return written.error();
+    }
   }
-  return written;
+  // The hold: reading shared (the archiver's start reads it), nothing else.
+  File held(sysbind::CreateFile(widePath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!held) return tessel::lastError("CreateFile");
+  return std::shared_ptr<HeldFile>(std::make_shared<WindowsHeldFile>(path, std::move(held)));
 }
 
 tessel::Result<void> WindowsJobSystem::CreateFolder(const std::string& path) {
@@ -190,19 +131,21 @@ tessel::Result<void> WindowsJobSystem::RemoveFile(const std::string& path) {
   return tessel::Ok();
 }
 
-tessel::Result<void> WindowsJobSystem::DownloadFile(const std::string& path, const std::string& url) {
-  return app::DownloadFile(path, url);
+tessel::Result<void> WindowsJobSystem::DownloadFile(const std::string& path, const std::string& url,
+                                                    const DownloadProgress& progress) {
+  return app::DownloadFile(path, url, limits, progress);
 }
 
-void WindowsJobSystem::execCommandRun(const std::string& program, const std::vector<std::string>& arguments) {
-  (void)StartHidden(program, arguments, true);
+tessel::Result<unsigned long> WindowsJobSystem::execCommandRun(const std::string& program,
+                                                               const std::vector<std::string>& arguments) {
+  return StartHidden(program, arguments, true);
 }
 
 void WindowsJobSystem::OpenFolder(const std::string& folder) {
   wchar_t windows[MAX_PATH + 1];
   const UINT length = sysbind::GetWindowsDirectory(windows, MAX_PATH + 1);
   if (length == 0 || length > MAX_PATH) return;
-  (void)StartHidden(JoinPath(sysbind::ToUtf8({windows, length}), "explorer.exe"), {folder}, false);
+  (void)StartHidden(JoinPath(sysbind::ToUtf8({windows, length}), "explorer.exe"), {folder}, false, Quoting::Always);
 }
 
 void WindowsJobSystem::ShowNotice(std::string_view text) { MsgBox(text); }

@@ -30,6 +30,16 @@ tessel::Result<std::string> getCurrDir() {
   return sysbind::ToUtf8(std::wstring_view(path).substr(0, separator));
 }
 
+// How long a download may stand still. Test builds shorten it (so that a
+// stalled server fails quickly); the program users get keeps the default.
+TransferLimits transferLimits() {
+  TransferLimits limits;
+#ifdef TESSEL_TRANSFER_IDLE_MS
+  limits.idleLimit = std::chrono::milliseconds(TESSEL_TRANSFER_IDLE_MS);
+#endif
+  return limits;
+}
+
 }  // namespace app
 
 int main() {
@@ -43,6 +53,6 @@ int main() {
     app::MsgBox("다운로드 정보를 해석할 수 없습니다.");
     return 0;
   }
-  app::RunDownloaderWindow(*folder, *info);
+  app::RunDownloaderWindow(*folder, *info, app::transferLimits());
   return 0;
 }

@@ -1,10 +1,14 @@
 // The download job's view of the downloader window: status texts, the two
-// buttons, the check box and the save-folder field, reached as the job
-// requires (steps queued onto the user-interface thread with the main
-// window's Synchronize; the save folder read by window message).
+// buttons, the check box, the save-folder field and the taskbar button's
+// progress, reached as the job requires (steps queued onto the
+// user-interface thread with the main window's Synchronize; the save folder
+// read by window message).
 //
 // Ownership: the widgets belong to the process entry and live until the
-// process ends (closing the window ends it), so the view only points at them.
+// process ends (closing the window ends it), so the view only points at
+// them; it keeps its own copy of the pointers, since a worker may outlive
+// the entry's stack frame. Any of them may be null (the builder reports no
+// errors), and the view then leaves that widget out.
 #pragma once
 
 #include "app/download_job.h"
@@ -12,20 +16,20 @@
 
 namespace tessel {
 class CheckBox;
+class FormBase;
 class Label;
 class PushButton;
-class Window;
 }  // namespace tessel
 
 namespace app {
 
 struct DownloaderWidgets {
-  tessel::Window* mainWindow = nullptr;
+  tessel::FormBase* mainWindow = nullptr;
   HWND saveFolderEdit = nullptr;
   tessel::Label* status = nullptr;
   tessel::CheckBox* openFolder = nullptr;
   tessel::PushButton* changeFolder = nullptr;
-  tessel::PushButton* start = nullptr;  // filled once the button exists
+  tessel::PushButton* start = nullptr;
 };
 
 class WindowJobView : public JobView {
@@ -40,11 +44,15 @@ class WindowJobView : public JobView {
   void EnableButtons() override;
   // BM_GETCHECK is BST_CHECKED.
   bool OpenFolderChecked() override;
+  // On the form's taskbar progress indicator, once the taskbar button exists.
+  void ShowProgress(const ProgressShown& progress) override;
   // Sends WM_CLOSE to the main window.
   void CloseWindow() override;
 
  private:
-  const DownloaderWidgets& widgets;
+  void setButtonsEnabled(bool enabled);
+
+  const DownloaderWidgets widgets;
 };
 
 }  // namespace app

@@ -5,19 +5,33 @@
     https-server.py stop STATE_DIR    # stops the servers and takes the test CA out of the store
 
 Two servers run: one with a certificate from the trusted test CA (on PORT when
-given, else on a free port), one with a self-signed certificate nobody trusts. Paths on both:
+given, else on a free port), one with a self-signed certificate nobody trusts;
+a third port accepts connections and never answers (a server that hangs in
+the handshake). STATE_DIR/ports holds the three port numbers. Paths:
     /bytes/N        N bytes of a fixed pattern (status 200)
     /redirect/N     302 to /bytes/N
     /missing        404 with the body "not here"
+    /status/N       status N with an error page as its body
+    /short/N        announces N bytes, sends half of them and closes the connection
+    /reset/N        announces N bytes, sends half of them and resets the connection
+    /stall/N        announces N bytes, sends half of them and then nothing for ten minutes
+    /trickle/N      N bytes, 100 bytes every 0.2 s
     /part/NAME      the file NAME from STATE_DIR/files (status 200)
+    /e2e/NAME       the file NAME from STATE_DIR/files, unless STATE_DIR/files/e2e-scenario
+                    (one line "MODE NAME") says otherwise for that NAME: MODE is a status
+                    code (answered instead of the file), "corrupt" (bytes in the middle
+                    flipped), "slow" (64 KiB every 0.5 s) or "stall" (half, then nothing)
 """
 import http.server
 import os
 import signal
+import socket
 import ssl
+import struct
 import subprocess
 import sys
 import threading
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, ".."))
@@ -42,18 +56,78 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(body)
 
+    def send_partly(self, body, how):
+        """Announces all of body, sends its first half, then ends as `how` says."""
+        self.send_response(200)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body[: len(body) // 2])
+        self.wfile.flush()
+        if how == "stall":
+            time.sleep(600)
+        elif how == "reset":
+            # Linger 0: closing sends a reset instead of an orderly end.
+            self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            self.connection.close()
+        self.close_connection = True
+
+    def send_paced(self, body, chunk, pause):
+        self.send_response(200)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        for at in range(0, len(body), chunk):
+            self.wfile.write(body[at : at + chunk])
+            self.wfile.flush()
+            time.sleep(pause)
+
+    def send_e2e(self, name):
+        with open(os.path.join(self.files, name), "rb") as f:
+            body = f.read()
+        mode = ""
+        try:
+            with open(os.path.join(self.files, "e2e-scenario")) as f:
+                words = f.read().split()
+            if len(words) == 2 and words[1] == name:
+                mode = words[0]
+        except OSError:
+            pass
+        if mode.isdigit():
+            return self.send_body(int(mode), b"<html>error page " + mode.encode() + b"</html>")
+        if mode == "corrupt":
+            middle = len(body) // 2
+            return self.send_body(200, body[:middle] + bytes(b ^ 0xFF for b in body[middle : middle + 64])
+                                  + body[middle + 64 :])
+        if mode == "slow":
+            return self.send_paced(body, 64 * 1024, 0.5)
+        if mode == "stall":
+            return self.send_partly(body, "stall")
+        return self.send_body(200, body)
+
     def do_GET(self):
         with open(os.path.join(self.files, "agents"), "a") as log:
-            log.write(self.headers.get("User-Agent", "") + "\n")
+            log.write(self.headers.get("User-Agent", "") + " " + self.path + "\n")
         parts = self.path.split("/")
-        if len(parts) == 3 and parts[1] == "bytes":
-            return self.send_body(200, pattern(int(parts[2])))
-        if len(parts) == 3 and parts[1] == "redirect":
-            return self.send_body(302, b"", [("Location", "/bytes/" + parts[2])])
-        if len(parts) == 3 and parts[1] == "part":
-            name = os.path.basename(parts[2])
-            with open(os.path.join(self.files, name), "rb") as f:
-                return self.send_body(200, f.read())
+        if len(parts) != 3:
+            return self.send_body(404, b"not here")
+        kind, arg = parts[1], parts[2]
+        try:
+            if kind == "bytes":
+                return self.send_body(200, pattern(int(arg)))
+            if kind == "redirect":
+                return self.send_body(302, b"", [("Location", "/bytes/" + arg)])
+            if kind == "status":
+                return self.send_body(int(arg), b"<html>error page " + arg.encode() + b"</html>")
+            if kind in ("short", "reset", "stall"):
+                return self.send_partly(pattern(int(arg)), kind)
+            if kind == "trickle":
+                return self.send_paced(pattern(int(arg)), 100, 0.2)
+            if kind == "part":
+                with open(os.path.join(self.files, os.path.basename(arg)), "rb") as f:
+                    return self.send_body(200, f.read())
+            if kind == "e2e":
+                return self.send_e2e(os.path.basename(arg))
+        except (OSError, ValueError):
+            pass
         return self.send_body(404, b"not here")
 
 
@@ -96,10 +170,15 @@ def start(state, port=0):
     files = os.path.join(state, "files")
     trusted_port = serve(os.path.join(ca, "localhost.crt"), os.path.join(ca, "localhost.key"), files, port)
     untrusted_port = serve(os.path.join(untrusted, "cert.pem"), os.path.join(untrusted, "key.pem"), files)
+    # Accepted by the system's backlog, never by us: the client's handshake gets no answer.
+    silent = socket.socket()
+    silent.bind(("127.0.0.1", 0))
+    silent.listen(16)
+    silent_port = silent.getsockname()[1]
     with open(os.path.join(state, "pid"), "w") as f:
         f.write(str(os.getpid()))
     with open(os.path.join(state, "ports.tmp"), "w") as f:
-        f.write(f"{trusted_port} {untrusted_port}\n")
+        f.write(f"{trusted_port} {untrusted_port} {silent_port}\n")
     os.rename(os.path.join(state, "ports.tmp"), os.path.join(state, "ports"))
     while True:
         signal.pause()  # until SIGTERM ends the process
@@ -116,7 +195,8 @@ def stop(state):
             os.remove(os.path.join(state, name))
         except OSError:
             pass
-    subprocess.run(["bash", os.path.join(ROOT, "scripts", "test-ca.sh"), "remove"], stdout=subprocess.DEVNULL)
+    subprocess.run(["bash", os.path.join(ROOT, "scripts", "test-ca.sh"), "remove", os.path.join(state, "ca")],
+                   stdout=subprocess.DEVNULL)
 
 
 if __name__ == "__main__":

@@ -3,13 +3,17 @@
 #
 #   scripts/test-ca.sh make DIR     # DIR/ca.crt, DIR/ca.key, DIR/localhost.crt, DIR/localhost.key
 #   scripts/test-ca.sh install DIR  # trust DIR/ca.crt in the host store (Wine's WinHTTP reads it)
-#   scripts/test-ca.sh remove       # take it out of the host store again
+#   scripts/test-ca.sh remove DIR   # take it out of the host store again
+#
+# Each DIR's CA has a store name of its own, so that two test runs (two
+# clones on one machine) can trust their CAs at the same time.
 #
 # The server certificate names DNS:localhost only: Wine matches host names
 # against DNS names, so tests use https://localhost:PORT/.
 set -euo pipefail
 
-store_name=tessel-test-ca.crt
+# store_name DIR: the CA's file name in the host store.
+store_name() { printf 'tessel-test-ca-%s.crt' "$(cd "$1" && pwd | md5sum | cut -c1-12)"; }
 store_dir=/usr/local/share/ca-certificates
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
@@ -31,11 +35,15 @@ case "${1:-}" in
     ;;
   install)
     dir=${2:?directory}
+    store_name=$(store_name "$dir")
     $sudo cp "$dir/ca.crt" "$store_dir/$store_name"
     $sudo update-ca-certificates >/dev/null 2>&1
     echo "test-ca: installed into $store_dir/$store_name"
     ;;
   remove)
+    dir=${2:?directory}
+    [ -d "$dir" ] || exit 0
+    store_name=$(store_name "$dir")
     if [ -f "$store_dir/$store_name" ]; then
       $sudo rm -f "$store_dir/$store_name"
       # Its link goes by hand: a --fresh rebuild of every link takes half a minute.
@@ -46,7 +54,7 @@ case "${1:-}" in
     fi
     ;;
   *)
-    echo "usage: test-ca.sh make DIR | install DIR | remove" >&2
+    echo "usage: test-ca.sh make DIR | install DIR | remove DIR" >&2
     exit 2
     ;;
 esac

@@ -3,6 +3,10 @@
 // scripts/https-server.py).
 #include "app/job_system_win.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -55,20 +59,77 @@ TEST(JobSystemFiles, ExistenceIsDeniedOnlyForMissingPaths) {
   EXPECT_FALSE(system.isExistFile(scratch / "missing\\below")) << "a missing folder on the way";
 }
 
-TEST(JobSystemFiles, AnEmbeddedFileIsWrittenOnlyWhenMissing) {
+TEST(JobSystemFiles, TheTemporaryFolderExists) {
+  tessel::Result<std::string> temp = WindowsJobSystem().TempFolder();
+  ASSERT_TRUE(temp);
+  EXPECT_TRUE(fs::is_directory(fs::path(reinterpret_cast<const char8_t*>(temp->c_str()))));
+}
+
+TEST(JobSystemFiles, AnEmbeddedFileIsWrittenNewAndHeld) {
   ScratchFolder scratch;
   WindowsJobSystem system;
   const unsigned char image[] = {'M', 'Z', 1, 2, 3};
-  ASSERT_TRUE(system.ExtractEmbedFile(scratch.utf8(scratch.path), "7za.exe", image));
-  EXPECT_EQ(readFile(scratch.path / "7za.exe"), std::string("MZ\1\2\3", 5));
+  const std::wstring path = (scratch.path / "7za.exe").wstring();
+  {
+    tessel::Result<std::shared_ptr<HeldFile>> held = system.ExtractEmbedFile(scratch.utf8(scratch.path), "7za.exe", image);
+    ASSERT_TRUE(held) << held.error().Message();
+    EXPECT_EQ((*held)->Path(), scratch / "7za.exe");
+    EXPECT_EQ(readFile(scratch.path / "7za.exe"), std::string("MZ\1\2\3", 5));
 
-  const unsigned char other[] = {'X'};
-  ASSERT_TRUE(system.ExtractEmbedFile(scratch.utf8(scratch.path), "7za.exe", other));
-  EXPECT_EQ(readFile(scratch.path / "7za.exe"), std::string("MZ\1\2\3", 5)) << "an existing file is kept";
+    // While held: readable, but nobody can write, delete or rename it.
+    EXPECT_FALSE(DeleteFileW(path.c_str()));
+    EXPECT_FALSE(MoveFileW(path.c_str(), (scratch.path / "moved.exe").wstring().c_str()));
+    HANDLE writer = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
+    if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
+    EXPECT_EQ(readFile(scratch.path / "7za.exe"), std::string("MZ\1\2\3", 5));
 
-  tessel::Result<void> nowhere = system.ExtractEmbedFile(scratch / "no\\such\\folder", "7za.exe", image);
+    // Its bytes are checked whole: a prefix, a longer or another image is not it.
+    const unsigned char prefix[] = {'M', 'Z', 1, 2};
+    const unsigned char longer[] = {'M', 'Z', 1, 2, 3, 4};
+    const unsigned char other[] = {'M', 'Z', 1, 2, 4};
+    struct Case {
+      std::span<const unsigned char> bytes;
+      bool same;
+    } cases[] = {{image, true}, {prefix, false}, {longer, false}, {other, false}, {image, true}};
+    for (const Case& c : cases) {
+      tessel::Result<bool> same = (*held)->HoldsExactly(c.bytes);
+      ASSERT_TRUE(same) << same.error().Message();
+      EXPECT_EQ(*same, c.same) << c.bytes.size();
+    }
+  }
+  EXPECT_TRUE(DeleteFileW(path.c_str())) << "the hold ends with its owner";
+}
+
+TEST(JobSystemFiles, AnEmbeddedFileNeverReplacesWhatIsThere) {
+  ScratchFolder scratch;
+  WindowsJobSystem system;
+  std::ofstream(scratch.path / "7za.exe") << "someone else's program";
+  const unsigned char image[] = {'M', 'Z'};
+  tessel::Result<std::shared_ptr<HeldFile>> taken = system.ExtractEmbedFile(scratch.utf8(scratch.path), "7za.exe", image);
+  ASSERT_FALSE(taken);
+  EXPECT_EQ(taken.error().Message().rfind("CreateFile", 0), 0u) << taken.error().Message();
+  EXPECT_EQ(readFile(scratch.path / "7za.exe"), "someone else's program");
+
+  tessel::Result<std::shared_ptr<HeldFile>> nowhere = system.ExtractEmbedFile(scratch / "no\\such\\folder", "7za.exe", image);
   ASSERT_FALSE(nowhere);
   EXPECT_EQ(nowhere.error().Message().rfind("CreateFile", 0), 0u) << nowhere.error().Message();
+}
+
+TEST(JobSystemFiles, AHeldProgramCanRun) {
+  ScratchFolder scratch;
+  WindowsJobSystem system;
+  const std::string image = readFile(fs::path(TESSEL_ARGV_ECHO));
+  ASSERT_FALSE(image.empty());
+  tessel::Result<std::shared_ptr<HeldFile>> held = system.ExtractEmbedFile(
+      scratch.utf8(scratch.path), "7za.exe",
+      std::span(reinterpret_cast<const unsigned char*>(image.data()), image.size()));
+  ASSERT_TRUE(held) << held.error().Message();
+  tessel::Result<unsigned long> exitCode = system.execCommandRun((*held)->Path(), {scratch / "args.txt", "x", "-y"});
+  ASSERT_TRUE(exitCode) << exitCode.error().Message();
+  EXPECT_EQ(*exitCode, 2u);
+  EXPECT_EQ(readFile(scratch.path / "args.txt"), "x\n-y\n");
 }
 
 TEST(JobSystemFiles, FoldersAndDeletion) {
@@ -110,12 +171,13 @@ TEST(JobSystemProcesses, AProgramThatCannotStartIsAnError) {
 struct Ports {
   int trusted = 0;
   int untrusted = 0;
+  int silent = 0;  // accepts, never answers
 };
 
 Ports serverPorts() {
   Ports ports;
   std::ifstream in(TESSEL_HTTPS_STATE "\\ports");
-  in >> ports.trusted >> ports.untrusted;
+  in >> ports.trusted >> ports.untrusted >> ports.silent;
   return ports;
 }
 
@@ -130,25 +192,57 @@ struct DownloadTest : ::testing::Test {
   void SetUp() override { ASSERT_NE(ports.trusted, 0) << "the HTTPS test server is not running"; }
 };
 
-TEST_F(DownloadTest, TheBodyIsStoredWhole) {
+TEST_F(DownloadTest, TheBodyIsStoredWholeWithItsProgress) {
   for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{300000}, std::size_t{3 << 20}}) {
-    ASSERT_TRUE(DownloadFile(part, url(ports.trusted, "/bytes/" + std::to_string(size)))) << size;
+    std::vector<std::pair<std::uint64_t, std::optional<std::uint64_t>>> reports;
+    ASSERT_TRUE(DownloadFile(part, url(ports.trusted, "/bytes/" + std::to_string(size)), {},
+                             [&](std::uint64_t received, std::optional<std::uint64_t> length) {
+                               reports.emplace_back(received, length);
+                             }))
+        << size;
     EXPECT_EQ(readFile(partPath), pattern(size)) << size;
+    ASSERT_FALSE(reports.empty()) << size;
+    EXPECT_EQ(reports.front().first, 0u) << size;
+    EXPECT_EQ(reports.back(), (std::pair<std::uint64_t, std::optional<std::uint64_t>>(size, size))) << size;
+    EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end())) << size;
   }
 }
 
-TEST_F(DownloadTest, RedirectsAreFollowedAndErrorPagesStored) {
+TEST_F(DownloadTest, RedirectsAreFollowed) {
   ASSERT_TRUE(DownloadFile(part, url(ports.trusted, "/redirect/1000")));
   EXPECT_EQ(readFile(partPath), pattern(1000));
-  ASSERT_TRUE(DownloadFile(part, url(ports.trusted, "/missing"))) << "the status is not examined";
-  EXPECT_EQ(readFile(partPath), "not here") << "and an existing part is truncated first";
+}
+
+TEST_F(DownloadTest, OnlyASuccessAnswerIsStored) {
+  struct Case {
+    const char* path;
+    const char* error;  // how the message starts
+  } cases[] = {
+      {"/missing", "HTTP status 404"},
+      {"/status/404", "HTTP status 404"},
+      {"/status/500", "HTTP status 500"},
+      {"/status/403", "HTTP status 403"},
+      {"/status/301", "WinHttpReceiveResponse"},  // a redirect to nowhere
+      {"/status/100", "WinHttpReceiveResponse"},  // no final answer at all
+  };
+  for (const Case& c : cases) {
+    std::ofstream(partPath) << "old content";
+    tessel::Result<void> result = DownloadFile(part, url(ports.trusted, c.path));
+    ASSERT_FALSE(result) << c.path;
+    EXPECT_EQ(result.error().Message().rfind(c.error, 0), 0u) << c.path << ": " << result.error().Message();
+    EXPECT_EQ(readFile(partPath), "") << c.path << ": the error page is not the part";
+  }
+  ASSERT_TRUE(DownloadFile(part, url(ports.trusted, "/status/203"))) << "any 2xx is a success";
+  EXPECT_EQ(readFile(partPath), "<html>error page 203</html>");
 }
 
 TEST_F(DownloadTest, TheUserAgentIsSent) {
-  ASSERT_TRUE(DownloadFile(part, url(ports.trusted, "/bytes/1")));
+  // A path of its own, so that the line found is this request's.
+  const std::string path = "/bytes/" + std::to_string(GetCurrentProcessId() % 100000 + 7);
+  ASSERT_TRUE(DownloadFile(part, url(ports.trusted, path)));
   const std::string agents = readFile(TESSEL_HTTPS_STATE "\\files\\agents");
   EXPECT_NE(agents.find("Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
-                        "Chrome/92.0.4515.159 Safari/537.36\n"),
+                        "Chrome/92.0.4515.159 Safari/537.36 " + path + "\n"),
             std::string::npos);
 }
 
@@ -174,5 +268,27 @@ TEST_F(DownloadTest, FailuresLeaveAnEmptyPart) {
   EXPECT_FALSE(DownloadFile(scratch / "no\\such\\folder\\part.zip", url(ports.trusted, "/bytes/1")));
 }
 
+TEST_F(DownloadTest, ABodyThatDoesNotArriveWholeFails) {
+  // Short limits: each case ends within a few seconds.
+  const TransferLimits limits{std::chrono::milliseconds(2000), 64 * 1024};
+  struct Case {
+    const char* name;
+    std::string address;
+  } cases[] = {
+      {"cut short", url(ports.trusted, "/short/100000")},
+      {"reset", url(ports.trusted, "/reset/100000")},
+      {"stalled mid-body", url(ports.trusted, "/stall/100000")},
+      {"trickling", url(ports.trusted, "/trickle/100000")},
+      {"a handshake never answered", url(ports.silent, "/bytes/10")},
+  };
+  for (const Case& c : cases) {
+    const auto started = std::chrono::steady_clock::now();
+    tessel::Result<void> result = DownloadFile(part, c.address, limits);
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_FALSE(result) << c.name;
+    if (!result) std::printf("%s: %s\n", c.name, result.error().Message().c_str());
+    EXPECT_LT(took, std::chrono::seconds(20)) << c.name << ": the limit ends the wait";
+  }
+}
 }  // namespace
 }  // namespace app

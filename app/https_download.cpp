@@ -1,0 +1,179 @@
+#include "app/https_download.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "app/win_handles.h"
+#include "sysbind/text.h"
+#include "tessel/lasterror.h"
+
+namespace app {
+
+namespace {
+
+using sysbind::ToUtf16;
+
+constexpr wchar_t userAgent[] =
+    L"Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+    L"Chrome/92.0.4515.159 Safari/537.36";
+
+// The parts of an address WinHTTP needs.
+struct Address {
+  bool secure = false;
+  std::wstring host;
+  INTERNET_PORT port = 0;
+  std::wstring pathAndQuery;
+};
+
+tessel::Result<Address> crackUrl(const std::string& url) {
+  const std::wstring wide = ToUtf16(url);
+  URL_COMPONENTS parts{};
+  parts.dwStructSize = sizeof parts;
+  parts.dwHostNameLength = static_cast<DWORD>(-1);
+  parts.dwUrlPathLength = static_cast<DWORD>(-1);
+  parts.dwExtraInfoLength = static_cast<DWORD>(-1);
+  if (!sysbind::WinHttpCrackUrl(wide.c_str(), static_cast<DWORD>(wide.size()), 0, &parts))
+    return tessel::lastError("WinHttpCrackUrl");
+  if (parts.nScheme != INTERNET_SCHEME_HTTPS && parts.nScheme != INTERNET_SCHEME_HTTP)
+    return tessel::newError("unsupported address scheme: " + url);
+  Address address;
+  address.secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
+  address.host.assign(parts.lpszHostName, parts.dwHostNameLength);
+  address.port = parts.nPort;
+  address.pathAndQuery.assign(parts.lpszUrlPath, parts.dwUrlPathLength);
+  if (parts.lpszExtraInfo) address.pathAndQuery.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
+  if (address.pathAndQuery.empty()) address.pathAndQuery = L"/";
+  return address;
+}
+
+// Sets every time-out of session (resolving, connecting, sending, receiving, the answer) to the idle limit.
+tessel::Result<void> setTimeouts(HINTERNET session, const TransferLimits& limits) {
+  const int ms = static_cast<int>(limits.idleLimit.count());
+  if (!sysbind::WinHttpSetTimeouts(session, ms, ms, ms, ms)) return tessel::lastError("WinHttpSetTimeouts");
+  DWORD answer = static_cast<DWORD>(ms);
+  if (!sysbind::WinHttpSetOption(session, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &answer, sizeof answer))
+    return tessel::lastError("WinHttpSetOption");
+  return tessel::Ok();
+}
+
+// Sends a GET of address; the returned request has its response headers received.
+tessel::Result<Internet> sendGet(HINTERNET session, const Address& address, Internet& connection) {
+  connection.reset(sysbind::WinHttpConnect(session, address.host.c_str(), address.port, 0));
+  if (!connection) return tessel::lastError("WinHttpConnect");
+  Internet request(sysbind::WinHttpOpenRequest(connection.get(), L"GET", address.pathAndQuery.c_str(), nullptr,
+                                               WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
+                                               address.secure ? WINHTTP_FLAG_SECURE : 0));
+  if (!request) return tessel::lastError("WinHttpOpenRequest");
+  if (!sysbind::WinHttpSendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0))
+    return tessel::lastError("WinHttpSendRequest");
+  if (!sysbind::WinHttpReceiveResponse(request.get(), nullptr)) return tessel::lastError("WinHttpReceiveResponse");
+  return request;
+}
+
+// The final answer's status code (after redirects).
+tessel::Result<DWORD> statusCode(HINTERNET request) {
+  DWORD status = 0;
+  DWORD size = sizeof status;
+  if (!sysbind::WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                                    WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX))
+    return tessel::lastError("WinHttpQueryHeaders");
+  return status;
+}
+
+// The body's announced length; none when the server did not say (or said nonsense).
+std::optional<std::uint64_t> contentLength(HINTERNET request) {
+  wchar_t text[32] = {};
+  DWORD size = sizeof text;
+  if (!sysbind::WinHttpQueryHeaders(request, WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX, text, &size,
+                                    WINHTTP_NO_HEADER_INDEX))
+    return std::nullopt;
+  const std::wstring_view digits(text, size / sizeof(wchar_t));
+  if (digits.empty() || digits.size() > 19) return std::nullopt;
+  std::uint64_t length = 0;
+  for (wchar_t c : digits) {
+    if (c < L'0' || c > L'9') return std::nullopt;
+    length = length * 10 + static_cast<std::uint64_t>(c - L'0');
+  }
+  return length;
+}
+
+// Fails a body that grows by fewer than the limits' bytes in an idle window.
+class TrickleGuard {
+ public:
+  explicit TrickleGuard(const TransferLimits& limits) : limits(limits) {}
+
+  // Called with the bytes received so far after every read.
+  tessel::Result<void> received(std::uint64_t total) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - windowStart < limits.idleLimit) return tessel::Ok();
+    if (total - windowBytes < limits.minimumProgress)
+      return tessel::newError("the transfer stalled: " + std::to_string(total - windowBytes) + " bytes in " +
+                              std::to_string(limits.idleLimit.count()) + " ms");
+    windowStart = now;
+    windowBytes = total;
+    return tessel::Ok();
+  }
+
+ private:
+  const TransferLimits& limits;
+  std::chrono::steady_clock::time_point windowStart = std::chrono::steady_clock::now();
+  std::uint64_t windowBytes = 0;
+};
+
+// Copies the response body to file until it ends; a read that fails (a
+// reset, a time-out), a trickle or a body cut short of its length fails.
+tessel::Result<void> copyBody(HINTERNET request, HANDLE file, const TransferLimits& limits,
+                              const DownloadProgress& progress) {
+  const std::optional<std::uint64_t> length = contentLength(request);
+  std::vector<unsigned char> buffer(256 * 1024);
+  std::uint64_t received = 0;
+  TrickleGuard trickle(limits);
+  if (progress) progress(0, length);
+  for (;;) {
+    // Ask what has arrived first: a read of more may wait for all of it, trickle or not.
+    DWORD available = 0;
+    if (!sysbind::WinHttpQueryDataAvailable(request, &available)) return tessel::lastError("WinHttpQueryDataAvailable");
+    if (available == 0) break;
+    DWORD read = 0;
+    const DWORD wanted = std::min<DWORD>(available, static_cast<DWORD>(buffer.size()));
+    if (!sysbind::WinHttpReadData(request, buffer.data(), wanted, &read)) return tessel::lastError("WinHttpReadData");
+    if (read == 0) break;
+    if (tessel::Result<void> written = writeAll(file, buffer.data(), read); !written) return written;
+    received += read;
+    if (progress) progress(received, length);
+    if (tessel::Result<void> moving = trickle.received(received); !moving) return moving;
+  }
+  if (length && received != *length)
+    return tessel::newError("the body ended after " + std::to_string(received) + " of " + std::to_string(*length) +
+                            " bytes");
+  return tessel::Ok();
+}
+
+}  // namespace
+
+tessel::Result<void> DownloadFile(const std::string& path, const std::string& url, const TransferLimits& limits,
+                                  const DownloadProgress& progress) {
+  // The part file first: it exists (empty) even when the request fails.
+  File file(sysbind::CreateFile(ToUtf16(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return tessel::lastError("CreateFile");
+
+  tessel::Result<Address> address = crackUrl(url);
+  if (!address) return address.error();
+  // Default settings: certificates are checked, redirects followed (never from HTTPS to HTTP).
+  Internet session(sysbind::WinHttpOpen(userAgent, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
+                                        WINHTTP_NO_PROXY_BYPASS, 0));
+  if (!session) return tessel::lastError("WinHttpOpen");
+  if (tessel::Result<void> bounded = setTimeouts(session.get(), limits); !bounded) return bounded;
+  Internet connection;
+  tessel::Result<Internet> request = sendGet(session.get(), *address, connection);
+  if (!request) return request.error();
+  // Only a success answer's body is the part; an error page is not.
+  tessel::Result<DWORD> status = statusCode(request->get());
+  if (!status) return status.error();
+  if (*status < 200 || *status > 299) return tessel::newError("HTTP status " + std::to_string(*status) + ": " + url);
+  return copyBody(request->get(), file.get(), limits, progress);
+}
+
+}  // namespace app
