@@ -1,0 +1,177 @@
+#!/usr/bin/env bash
+# The downloader end to end under Wine, driven like a user: the real program
+# (carrying a test manifest whose parts come from the HTTPS test server, with
+# a short idle limit), started from C:\e2e, its window worked from outside by
+# the driver. Runs inside a with-wine.sh session with the HTTPS test server up.
+#
+#   downloader_e2e.sh PROGRAM DRIVER PLANTED_PROGRAM HTTPS_STATE WORK_DIR
+#
+# Each scenario prints what the user saw; the script fails if any check failed.
+set -uo pipefail
+
+program=$1 driver=$2 planted=$3 https_state=$4 work=$5
+here=$(cd "$(dirname "$0")" && pwd)
+repo=$(cd "$here/../../.." && pwd)
+
+title="테셀 시험 다운로더 v2.0 (64비트)"
+out_name="테셀시험(2.0)_64비트"
+volumes=(product.zip product.z01 product.z02 product.z03)
+run=$WINEPREFIX/drive_c/e2e
+out=$run/$out_name
+files=$https_state/files
+failures=0
+
+say() { printf '%s\n' "$*"; }
+fail() { say "  FAIL: $*"; failures=$((failures + 1)); }
+check() {  # check DESCRIPTION COMMAND...: a check the user would make
+  local what=$1; shift
+  if "$@"; then say "  ok: $what"; else fail "$what"; fi
+}
+drive() { wine "$driver" "$@"; }
+
+# The scenario the server plays for the next run: "MODE NAME", or nothing.
+scenario() { printf '%s\n' "${1:-}" >"$files/e2e-scenario"; }
+
+# Wine's temporary folder for this user, as a Unix path.
+temp_dir() {
+  local windows
+  windows=$(wine cmd /c echo %TEMP% 2>/dev/null | tr -d '\r')
+  winepath -u "$windows" 2>/dev/null
+}
+
+set_dpi() {
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+}
+
+# Starts the program from the run folder (its save folder) and waits for its window.
+start_program() {
+  rm -f "$run/exit-status"
+  (cd "$run" && { wine downloader_e2e.exe; echo $? >"$run/exit-status"; }) &
+  program_job=$!
+  drive wait-window "$title" || fail "the window did not appear"
+}
+
+# Waits for the program to end; every end is status 1 (the window's closing).
+expect_exit() {
+  local waited=0
+  while kill -0 "$program_job" 2>/dev/null && ((waited < 600)); do sleep 0.1; waited=$((waited + 1)); done
+  if kill -0 "$program_job" 2>/dev/null; then
+    fail "the program did not end"
+    return
+  fi
+  wait "$program_job" 2>/dev/null
+  check "the program ended with status 1" test "$(cat "$run/exit-status" 2>/dev/null)" = 1
+}
+
+size_of() { stat -c %s "$1" 2>/dev/null || echo missing; }
+same_size() { test "$(size_of "$out/$1")" = "$(size_of "$files/$1")"; }
+no_archiver() { test ! -e "$temp/7za.exe"; }
+parts_gone() { ! ls "$out"/product.* >/dev/null 2>&1; }
+
+# Starts a run with the server playing $1 and waits for the failure notice $2.
+failed_run() {
+  scenario "$1"
+  rm -rf "$out"
+  start_program
+  drive click "다운로드 시작"
+  check "the notice \"$2\" is shown" drive wait-notice "$2"
+  check "no completion notice" drive no-notice "다운로드를 완료하였습니다."
+  drive answer-notice "$2"
+  check "the start button is enabled again" drive wait-enabled "다운로드 시작"
+  check "the change-folder button is enabled again" drive wait-enabled "경로변경"
+}
+
+mkdir -p "$run" "$work"
+cp "$program" "$run/downloader_e2e.exe"
+python3 "$repo/app/demo/make_product.py" "$work" >/dev/null || { say "e2e: could not make the product"; exit 1; }
+cp "$work"/files/product.* "$files/"
+temp=$(temp_dir)
+[ -d "$temp" ] || { say "e2e: Wine's temporary folder not found ($temp)"; exit 1; }
+rm -f "$temp/7za.exe" "$temp/planted-ran"
+trap 'set_dpi 96; scenario' EXIT
+
+say "== the window at 96 and 144 dpi: 500 and 750 pixels wide, no text clipped"
+for dpi_width in 96:500 144:750; do
+  set_dpi "${dpi_width%:*}"
+  start_program
+  check "at ${dpi_width%:*} dpi" drive layout "$title" "${dpi_width#*:}" "${dpi_width%:*}"
+  drive close "$title"
+  expect_exit
+done
+set_dpi 96
+
+say "== a full run"
+scenario
+rm -rf "$out"
+start_program
+drive click "다운로드 시작"
+check "the completion notice is shown" drive wait-notice "다운로드를 완료하였습니다."
+drive answer-notice "다운로드를 완료하였습니다."
+expect_exit
+check "the unpacked folder equals the product" diff -r "$work/product" "$out"
+check "the parts are gone" parts_gone
+check "the archiver is gone" no_archiver
+
+say "== a part answered with 404"
+failed_run "404 product.z01" "다운로드 실패"
+check "the part before it stays whole" same_size product.zip
+check "the failed part holds no error page" test "$(size_of "$out/product.z01")" = 0
+drive close "$title"
+expect_exit
+
+say "== the first part answered with 500"
+failed_run "500 product.zip" "다운로드 실패"
+check "the failed part holds no error page" test "$(size_of "$out/product.zip")" = 0
+drive close "$title"
+expect_exit
+
+say "== a server that stalls mid-part (idle limit 3 s in this build)"
+failed_run "stall product.z02" "다운로드 실패"
+check "the parts before it stay whole" same_size product.z01
+drive close "$title"
+expect_exit
+
+say "== a corrupt volume"
+failed_run "corrupt product.z01" "압축해제 실패"
+for volume in "${volumes[@]}"; do check "$volume is kept" same_size "$volume"; done
+check "the archiver is gone" no_archiver
+drive close "$title"
+expect_exit
+
+say "== a read-only stranger's program planted as %TEMP%\\7za.exe"
+cp "$planted" "$temp/7za.exe"
+chmod a-w "$temp/7za.exe"
+scenario
+rm -rf "$out"
+start_program
+drive click "다운로드 시작"
+check "the notice \"7za.exe (7zip 압축프로그램)을 찾을 수 없습니다.\" is shown" \
+  drive wait-notice "7za.exe (7zip 압축프로그램)을 찾을 수 없습니다."
+drive answer-notice "7za.exe (7zip 압축프로그램)을 찾을 수 없습니다."
+check "the start button stays enabled" drive wait-enabled "다운로드 시작"
+check "nothing was downloaded" test ! -e "$out"
+drive close "$title"
+expect_exit
+check "the planted program never ran" test ! -e "$temp/planted-ran"
+check "the planted program is untouched" cmp -s "$planted" "$temp/7za.exe"
+chmod u+w "$temp/7za.exe"
+rm -f "$temp/7za.exe" "$temp/planted-ran"
+
+say "== the window closed in the middle of a download"
+scenario "slow product.z01"
+rm -rf "$out"
+start_program
+drive click "다운로드 시작"
+check "the second part is downloading" drive wait-text "2 번째 파일을 다운로드 중입니다.."
+sleep 1
+drive close "$title"
+expect_exit
+partial=$(size_of "$out/product.z01")
+check "the partial part is left ($partial of $(size_of "$files/product.z01") bytes)" \
+  test "$partial" != missing -a "$partial" -lt "$(size_of "$files/product.z01")"
+
+if ((failures)); then
+  say "e2e: $failures check(s) failed"
+  exit 1
+fi
+say "e2e: all scenarios passed"
