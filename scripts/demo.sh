@@ -49,8 +49,20 @@ scripts/with-wine.sh -- bash -c '
   # The prefix is shared with the tests: leave it as it was.
   trap "desktop off; dpi 96" EXIT
   desktop on
-  dpi 96
 
+  # First the window at 144 dpi (before the explorer that the run opens can cover it).
+  dpi 144
+  mkdir -p "$DEMO_DIR/run-144"
+  cp "$DEMO_DIR/run/downloader_demo.exe" "$DEMO_DIR/run-144/"
+  ( cd "$DEMO_DIR/run-144"; wine downloader_demo.exe || true ) &
+  wine "$DRIVER" wait-window "$title"
+  sleep 1
+  import -window root "$DEMO_DIR/window-144.png"
+  echo "demo: the window at 144 dpi ($DEMO_DIR/window-144.png)"
+  wine "$DRIVER" close "$title"
+  wait
+
+  dpi 96
   ( cd "$DEMO_DIR/run"; set +e; wine downloader_demo.exe; echo $? > exit-status ) &
   wine "$DRIVER" wait-window "$title"
   sleep 1
@@ -62,17 +74,6 @@ scripts/with-wine.sh -- bash -c '
   import -window root "$DEMO_DIR/notice.png"
   echo "demo: download and unpacking finished ($DEMO_DIR/notice.png)"
   wine "$DRIVER" answer-notice "다운로드를 완료하였습니다."
-  wait
-
-  dpi 144
-  mkdir -p "$DEMO_DIR/run-144"
-  cp "$DEMO_DIR/run/downloader_demo.exe" "$DEMO_DIR/run-144/"
-  ( cd "$DEMO_DIR/run-144"; wine downloader_demo.exe || true ) &
-  wine "$DRIVER" wait-window "$title"
-  sleep 1
-  import -window root "$DEMO_DIR/window-144.png"
-  echo "demo: the same window at 144 dpi ($DEMO_DIR/window-144.png)"
-  wine "$DRIVER" close "$title"
   wait
 '
 
