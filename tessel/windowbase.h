@@ -266,6 +266,10 @@ class WindowBase : public virtual Window, public BrushUser {
   static LRESULT callPrevious(WNDPROC previous, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
   void publishVisibleChanged() const { visibleChangedPublisher_.Publish(); }
+  void publishKeyUp(Key key) const { keyUpPublisher_.Publish(key); }
+  // The key-down handling (key events and menu shortcuts); sub-classed inner
+  // controls (a combo box's edit field) run it for their widget.
+  void handleKeyDown(WPARAM key, LPARAM lParam);
 
  private:
   friend Result<void> initWindowWithCfg(const WindowCfg& cfg);
@@ -274,7 +278,6 @@ class WindowBase : public virtual Window, public BrushUser {
   void registerStandardProperties();
 
   // Message handlers of WndProc (windowproc.cpp).
-  void handleKeyDown(WPARAM key, LPARAM lParam);
   void triggerShortcutAction(Key key);
   LRESULT handleEraseBackground(HWND hwnd, HDC hdc, WNDPROC previous, WPARAM wParam, LPARAM lParam);
   bool handleContextMenu(HWND source, LPARAM lParam);
