@@ -9,6 +9,7 @@ constinit BoolExport<decltype(&::SHGetPathFromIDListW)> SHGetPathFromIDList{shel
 constinit Export<decltype(&::SHParseDisplayName)> SHParseDisplayName{shell32, "SHParseDisplayName"};
 
 constinit Export<decltype(&::SHGetFileInfoW)> SHGetFileInfo{shell32, "SHGetFileInfoW"};
+constinit Export<decltype(&::SHGetKnownFolderPath)> SHGetKnownFolderPath{shell32, "SHGetKnownFolderPath"};
 constinit Export<decltype(&::SHDefExtractIconW)> SHDefExtractIcon{shell32, "SHDefExtractIconW"};
 
 constinit Export<decltype(&::DragAcceptFiles)> DragAcceptFiles{shell32, "DragAcceptFiles"};

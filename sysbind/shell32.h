@@ -22,6 +22,9 @@ extern Export<decltype(&::DragAcceptFiles)> DragAcceptFiles;
 extern Export<decltype(&::DragQueryFileW)> DragQueryFile;
 extern Export<decltype(&::DragFinish)> DragFinish;
 
+// Known folders (the user's application data).
+extern Export<decltype(&::SHGetKnownFolderPath)> SHGetKnownFolderPath;
+
 // Notification-area icons and opening documents and folders.
 extern BoolExport<decltype(&::Shell_NotifyIconW)> Shell_NotifyIcon;
 extern Export<decltype(&::ShellExecuteW)> ShellExecute;

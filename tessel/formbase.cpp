@@ -6,11 +6,15 @@
 
 #include "sysbind/kernel32.h"
 #include "sysbind/user32.h"
+#include "tessel/application.h"
 #include "tessel/iconcache.h"
+#include "tessel/lasterror.h"
 #include "tessel/layoutitemtree.h"
+#include "tessel/onexit.h"
 #include "tessel/property.h"
 #include "tessel/registeredmessages.h"
 #include "tessel/windowgroup.h"
+#include "tessel/windowstate.h"
 #include "tessel/windowtext.h"
 #include "tessel/windowtree.h"
 #include "tessel/winversion.h"
@@ -110,7 +114,64 @@ void FormBase::proposeCurrentSize() { proposedSize_ = atLeast(BoundsPixels().Siz
 
 void FormBase::Show() {
   proposeCurrentSize();
+  // A placement that cannot be restored leaves the form where it is.
+  if (placementPersisted(*this)) (void)RestoreState();
   SetVisible(true);
+}
+
+bool placementPersisted(const FormBase& form) {
+  return form.Persistent() && Application::Instance().Settings() != nullptr;
+}
+
+bool FormBase::Persistent() const { return clientComposite_ && clientComposite_->Persistent(); }
+
+void FormBase::SetPersistent(bool value) {
+  if (clientComposite_) clientComposite_->SetPersistent(value);
+}
+
+Result<void> FormBase::SaveState() {
+  if (clientComposite_)
+    if (Result<void> saved = clientComposite_->SaveState(); !saved) return saved;
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  static_assert(sizeof(WINDOWPLACEMENT) == 44);
+  if (!sysbind::GetWindowPlacement(Handle(), &placement)) return lastError("GetWindowPlacement");
+  return WriteState(placementStateText({placement.flags, placement.showCmd, placement.ptMinPosition.x,
+                                        placement.ptMinPosition.y, placement.ptMaxPosition.x,
+                                        placement.ptMaxPosition.y, placement.rcNormalPosition.left,
+                                        placement.rcNormalPosition.top, placement.rcNormalPosition.right,
+                                        placement.rcNormalPosition.bottom}));
+}
+
+Result<void> FormBase::RestoreState() {
+  if (isInRestoreState_) return Ok();
+  isInRestoreState_ = true;
+  onExit done([this] { isInRestoreState_ = false; });
+
+  Result<std::string> saved = ReadState();
+  if (!saved) return saved.error();
+  if (saved->empty()) return Ok();
+  Result<PlacementNumbers> numbers = parsePlacementState(*saved);
+  if (!numbers) return numbers.error();
+  const PlacementNumbers& n = *numbers;
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  placement.flags = static_cast<UINT>(n[0]);
+  placement.showCmd = static_cast<UINT>(n[1]);
+  placement.ptMinPosition = {static_cast<LONG>(n[2]), static_cast<LONG>(n[3])};
+  placement.ptMaxPosition = {static_cast<LONG>(n[4]), static_cast<LONG>(n[5])};
+  placement.rcNormalPosition = {static_cast<LONG>(n[6]), static_cast<LONG>(n[7]), static_cast<LONG>(n[8]),
+                                static_cast<LONG>(n[9])};
+  // A fixed-size form keeps the size its layout needs, whatever was saved
+  // (one pixel short; showing then grows it to the layout's minimum).
+  if (fixedSize())
+    if (std::optional<tessel::Size> minimum = layoutMinWindowSizeFor(SizePixels())) {
+      RECT& normal = placement.rcNormalPosition;
+      normal.right = normal.left + static_cast<LONG>(minimum->Width) - 1;
+      normal.bottom = normal.top + static_cast<LONG>(minimum->Height) - 1;
+    }
+  if (!sysbind::SetWindowPlacement(Handle(), &placement)) return lastError("SetWindowPlacement");
+  return clientComposite_ ? clientComposite_->RestoreState() : Ok();
 }
 
 int FormBase::Run() {

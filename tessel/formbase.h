@@ -33,7 +33,11 @@
 
 namespace tessel {
 
-class FormBase : public WindowBase, public virtual Form, public virtual Container, private WidgetListObserver {
+class FormBase : public WindowBase,
+                 public virtual Form,
+                 public virtual Container,
+                 public Persistable,
+                 private WidgetListObserver {
  public:
   ~FormBase() override;
 
@@ -42,7 +46,8 @@ class FormBase : public WindowBase, public virtual Form, public virtual Containe
   // Client composite, list observer, "Icon" and "Title", the taskbar message
   // filter and the layout performer; fails when the composite cannot be made.
   Result<void> init() override;
-  // proposedSize from the current and minimum size, then SetVisible(true).
+  // proposedSize from the current and minimum size, the saved placement (when
+  // persistent and a settings store exists), then SetVisible(true).
   void Show() override;
   // Disables the owner, publishes Starting, applies bounds and a first
   // layout, resumes drawing and runs the message loop; returns its result.
@@ -91,6 +96,18 @@ class FormBase : public WindowBase, public virtual Form, public virtual Containe
   void applyEnabled(bool enabled) override;
   void applyFont(tessel::Font* font) override;
   void ApplySysColors() override;
+
+  // ---- Persistable: the placement, and the client composite's state ----
+  // The client composite's flag.
+  bool Persistent() const override;
+  void SetPersistent(bool value) override;
+  // The composite's state, then the window placement as ten numbers. Error
+  // "GetWindowPlacement", or the composite's or the store's error.
+  Result<void> SaveState() override;
+  // The saved placement (a fixed-size form keeps its layout's minimum size),
+  // then the composite's state; nothing for an empty text, nothing during a
+  // restore already running. Errors: the store's, the text's, "SetWindowPlacement".
+  Result<void> RestoreState() override;
 
   // ---- Form internals ----
   Composite* clientComposite() const noexcept { return clientComposite_.get(); }
@@ -160,6 +177,10 @@ class FormBase : public WindowBase, public virtual Form, public virtual Containe
   bool started_ = false;
   bool layoutScheduled_ = false;
   bool suspended_ = false;
+  bool isInRestoreState_ = false;
 };
+
+// Whether a form saves and restores its placement: it is persistent and the application has a settings store.
+bool placementPersisted(const FormBase& form);
 
 }  // namespace tessel

@@ -140,6 +140,8 @@ void FormBase::handleClose() {
     (void)sysbind::SetWindowPos(owner_->Handle(), HWND_NOTOPMOST, 0, 0, 0, 0,
                                 SWP_NOSIZE | SWP_NOMOVE | SWP_SHOWWINDOW);
   }
+  // The placement is saved while the window still exists; a failure does not keep it open.
+  if (placementPersisted(*this)) (void)SaveState();
   // Closing is disposing: the performer quits and the window goes.
   Dispose();
 }

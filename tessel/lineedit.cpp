@@ -10,6 +10,7 @@
 #include "tessel/graphicseffect.h"
 #include "tessel/windowdc.h"
 #include "tessel/windowtext.h"
+#include "tessel/wordbreak.h"
 
 namespace tessel {
 
@@ -88,6 +89,38 @@ bool LineEdit::PasswordMode() const { return sysbind::SendMessage(Handle(), EM_G
 void LineEdit::SetPasswordMode(bool value) {
   (void)sysbind::SendMessage(Handle(), EM_SETPASSWORDCHAR, value ? passwordChar : 0, 0);
   (void)Invalidate();
+}
+
+CaseMode LineEdit::CaseMode() const {
+  const auto style = static_cast<DWORD>(sysbind::GetWindowLong(Handle(), GWL_STYLE));
+  if (style & ES_UPPERCASE) return tessel::CaseMode::Upper;
+  if (style & ES_LOWERCASE) return tessel::CaseMode::Lower;
+  return tessel::CaseMode::Mixed;
+}
+
+Result<void> LineEdit::SetCaseMode(tessel::CaseMode mode) {
+  const DWORD set = mode == tessel::CaseMode::Upper   ? ES_UPPERCASE
+                    : mode == tessel::CaseMode::Lower ? ES_LOWERCASE
+                                                      : 0;
+  return setAndClearWindowLongBits(Handle(), GWL_STYLE, set, (ES_UPPERCASE | ES_LOWERCASE) & ~set);
+}
+
+Alignment1D LineEdit::TextAlignment() const {
+  const auto style = static_cast<DWORD>(sysbind::GetWindowLong(Handle(), GWL_STYLE));
+  if (style & ES_CENTER) return Alignment1D::Align1DCenter;
+  if (style & ES_RIGHT) return Alignment1D::Align1DFar;
+  return Alignment1D::Align1DNear;
+}
+
+Result<void> LineEdit::SetTextAlignment(Alignment1D alignment) {
+  const DWORD set = alignment == Alignment1D::Align1DCenter ? ES_CENTER
+                    : alignment == Alignment1D::Align1DFar  ? ES_RIGHT
+                                                             : ES_LEFT;
+  if (Result<void> styled = setAndClearWindowLongBits(Handle(), GWL_STYLE, set, (ES_CENTER | ES_RIGHT) & ~set);
+      !styled)
+    return styled;
+  (void)Invalidate();
+  return Ok();
 }
 
 void LineEdit::SetTextColor(Color color) {
@@ -173,6 +206,10 @@ void LineEdit::registerProperties() {
                                              return SetText(text ? *text : std::string());
                                            },
                                            textChangedPublisher_.Event()));
+}
+
+int CALLBACK textEditWordBreakProc(LPWSTR text, int position, int length, int code) {
+  return wordBreakAtBlanks(text, position, length, code);
 }
 
 Result<void> InitLineEdit(LineEdit* edit, Window* parent) {

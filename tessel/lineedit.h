@@ -17,12 +17,16 @@
 
 #include "tessel/color.h"
 #include "tessel/container.h"
+#include "tessel/textalignment.h"
 #include "tessel/widget.h"
 
 namespace tessel {
 
 // The system class of line edits.
 inline constexpr wchar_t lineEditWindowClass[] = L"EDIT";
+
+// How the control changes the case of typed letters.
+enum class CaseMode { Mixed, Upper, Lower };
 
 class LineEdit : public WidgetBase,
                  public TextSelectable,
@@ -65,6 +69,14 @@ class LineEdit : public WidgetBase,
   // Whether typed characters show as bullets (EM_SETPASSWORDCHAR).
   bool PasswordMode() const;
   void SetPasswordMode(bool value);
+
+  // ES_UPPERCASE or ES_LOWERCASE, or neither (mixed).
+  tessel::CaseMode CaseMode() const;
+  Result<void> SetCaseMode(tessel::CaseMode mode);
+
+  // ES_LEFT, ES_CENTER or ES_RIGHT: near (and the default) is left, far is right.
+  Alignment1D TextAlignment() const;
+  Result<void> SetTextAlignment(Alignment1D alignment);
 
   // 0 means the system's window-text colour.
   COLORREF TextColor() const override { return textColor_; }
@@ -126,6 +138,10 @@ class lineEditLayoutItem : public LayoutItemBase, public IdealSizer, public MinS
   tessel::Size idealSize;
   tessel::Size minSize;
 };
+
+// The word-break procedure of multi-line text edits (EM_SETWORDBREAKPROC):
+// words break only at blanks (wordBreakAtBlanks).
+int CALLBACK textEditWordBreakProc(LPWSTR text, int position, int length, int code);
 
 // A line edit at the end of parent's children; error "parent cannot be nil".
 Result<Owned<LineEdit>> NewLineEdit(Window* parent);

@@ -35,12 +35,13 @@ struct MainWindowCfg {
   DWORD Style = WS_OVERLAPPEDWINDOW;
 };
 
-class MainWindow : public FormBase {
+class MainWindow : public FormBase, public Menuer {
  public:
   ~MainWindow() override = default;
 
-  // The menu bar.
-  const std::shared_ptr<tessel::Menu>& Menu() const noexcept { return menu_; }
+  // The menu bar; also what the window core asks for when a shortcut is
+  // pressed (Menuer): only actions in it, or in its submenus, fire.
+  tessel::Menu* Menu() const override { return menu_.get(); }
   // Installs tb as the tool bar (null removes it) and hands back the previous
   // one, whose native window is detached from the main window.
   Owned<tessel::ToolBar> SetToolBar(Owned<tessel::ToolBar> tb);

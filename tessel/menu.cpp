@@ -6,26 +6,10 @@
 #include "tessel/iconcache.h"
 #include "tessel/lasterror.h"
 #include "tessel/menuiteminfo.h"
+#include "tessel/onexit.h"
 #include "tessel/radiorange.h"
 
 namespace tessel {
-
-namespace {
-
-// Runs a function on every way out of a scope.
-template <typename F>
-class onExit {
- public:
-  explicit onExit(F f) : f_(std::move(f)) {}
-  ~onExit() { f_(); }
-  onExit(const onExit&) = delete;
-  onExit& operator=(const onExit&) = delete;
-
- private:
-  F f_;
-};
-
-}  // namespace
 
 Result<std::shared_ptr<Menu>> newMenuBar(MenuWindow window) {
   HMENU handle = sysbind::CreateMenu();
@@ -67,6 +51,13 @@ void Menu::updateItemsWithImageForWindow(MenuWindow window) {
     if (action->Image()) (void)onActionChanged(*action);
     if (auto submenu = std::dynamic_pointer_cast<Menu>(action->Menu())) submenu->updateItemsWithImageForWindow(window);
   }
+}
+
+void Menu::updateItemsWithImageForWindow(Window& window) { updateItemsWithImageForWindow(MenuWindow{window.Handle(), false}); }
+
+bool Menu::containsAction(const Action& action) const {
+  // The search only reads the lists.
+  return menuContainsAction(const_cast<Menu&>(*this), action);
 }
 
 Result<void> Menu::onClearingActions() {

@@ -17,21 +17,22 @@
 #include "tessel/action.h"
 #include "tessel/actionlist.h"
 #include "tessel/result.h"
+#include "tessel/window.h"
 
 namespace tessel {
 
 // The window that shows a menu, as far as the menu needs it: the handle whose
 // DPI sizes the item images, and whether it is the main window, whose menu bar
-// is redrawn after every item change. The main window does not exist yet: it
-// will pass its handle with isMainWindow set for its menu bar; owners of
-// context menus and drop-downs leave the flag off. Submenus take the window of
+// is redrawn after every item change. The main window passes its handle with
+// isMainWindow set for its menu bar; owners of context menus and drop-downs
+// leave the flag off. Submenus take the window of
 // the menu they are inserted into.
 struct MenuWindow {
   HWND handle = nullptr;
   bool isMainWindow = false;
 };
 
-class Menu final : public Submenu, public actionListObserver, public actionChangedHandler {
+class Menu final : public Submenu, public PopupMenu, public actionListObserver, public actionChangedHandler {
   struct Passkey {};
 
  public:
@@ -49,11 +50,20 @@ class Menu final : public Submenu, public actionListObserver, public actionChang
   // The menu's actions; the menu observes the list.
   ActionList& Actions() override { return actions_; }
   // Clears the action list (its error dropped) and destroys the native menu;
-  // a second call does nothing.
+  // a second call does nothing. (Both the submenu's and the pop-up's Dispose.)
   void Dispose() override;
   bool IsDisposed() const noexcept { return hMenu_ == nullptr; }
 
   HMENU handle() const noexcept { return hMenu_; }
+
+  // ---- PopupMenu: what windows need of their context menu and menu bar ----
+  HMENU Handle() const override { return hMenu_; }
+  // The item images for the window's DPI; a menu without a window of its own
+  // borrows this one (as the owner of a pop-up, not a main window) for the call.
+  void updateItemsWithImageForWindow(Window& window) override;
+  // menuContainsAction of this menu.
+  bool containsAction(const Action& action) const override;
+
   const MenuWindow& window() const noexcept { return window_; }
   void setWindow(MenuWindow window) noexcept { window_ = window; }
   // An optional source of the DPI for item images; it takes precedence over

@@ -1,12 +1,15 @@
 #include "tessel/splitter.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "sysbind/user32.h"
 #include "tessel/cursor.h"
 #include "tessel/dpi.h"
 #include "tessel/graphicseffect.h"
 #include "tessel/layoutitemtree.h"
+#include "tessel/onexit.h"
+#include "tessel/windowstate.h"
 
 namespace tessel {
 
@@ -161,6 +164,63 @@ LRESULT Splitter::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     layout_->records()->forgetExplicitSizes();
   }
   return ContainerBase::WndProc(hwnd, msg, wParam, lParam);
+}
+
+// ---- State ----
+
+std::vector<WidgetBase*> Splitter::widgets() const {
+  std::vector<WidgetBase*> result;
+  WidgetList& list = children();
+  for (int i = 0; i < list.Len(); i += 2) result.push_back(list.At(i));
+  return result;
+}
+
+Result<void> Splitter::forEveryPersistableChild(Result<void> (Persistable::*operation)()) {
+  WidgetList& list = children();
+  for (int i = 0; i < list.Len(); ++i)
+    if (auto* persistable = dynamic_cast<Persistable*>(list.At(i)))
+      if (Result<void> done = (persistable->*operation)(); !done) return done;
+  return Ok();
+}
+
+Result<void> Splitter::SaveState() {
+  std::vector<std::int64_t> sizes;
+  for (WidgetBase* widget : widgets()) {
+    const std::optional<splitterLayoutItem> record = layout_->records()->record(handleOf(*widget));
+    sizes.push_back(!record ? 0 : record->oldExplicitSize != 0 ? record->oldExplicitSize : record->size);
+  }
+  // The sizes not being stored does not keep the children from saving theirs.
+  (void)WriteState(splitterStateText(sizes));
+  return forEveryPersistableChild(&Persistable::SaveState);
+}
+
+Result<void> Splitter::RestoreState() {
+  Result<std::string> saved = ReadState();
+  if (!saved) return saved.error();
+  if (saved->empty()) return Ok();
+
+  const std::vector<WidgetBase*> restored = widgets();
+  const std::int64_t space =
+      mainExtent(ClientBoundsPixels().Size(), Orientation()) - layout_->spaceUnavailableToRegularWidgets();
+  Result<std::optional<std::vector<std::int64_t>>> sizes = parseSplitterState(*saved, restored.size(), space);
+  if (!sizes) return sizes.error();
+  if (!*sizes) {
+    std::fprintf(stderr, "*Splitter.RestoreState: failed due to unexpected child count (FIXME!)\n");
+    return Ok();
+  }
+
+  {
+    // No drawing and no layout until every size is in place.
+    SetSuspended(true);
+    layout_->suspended = true;
+    onExit resume([this] {
+      layout_->suspended = false;
+      SetSuspended(false);
+    });
+    for (std::size_t i = 0; i < restored.size(); ++i)
+      layout_->records()->setExplicitSize(handleOf(*restored[i]), (**sizes)[i]);
+  }
+  return forEveryPersistableChild(&Persistable::RestoreState);
 }
 
 // ---- Children ----

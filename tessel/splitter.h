@@ -86,6 +86,16 @@ class Splitter : public ContainerBase {
   // The parent's margins make room for focus effects around the children.
   void updateMarginsForFocusEffect();
 
+  // The widgets' sizes (explicit ones first) as one decimal integer per
+  // widget in child order; then every persistable child's state, whatever its
+  // Persistent flag. A failed write of the sizes is not reported.
+  Result<void> SaveState() override;
+  // The stored sizes become explicit sizes (fractions: shares of the space
+  // left by the handles); a text with another number of sizes is logged and
+  // changes nothing; a part that is no size fails and changes nothing. Then
+  // every persistable child restores its state.
+  Result<void> RestoreState() override;
+
   // Handles leave with the splitter.
   void Dispose() override;
   // A resize forgets explicit sizes; the next pass does not reset for it.
@@ -102,6 +112,11 @@ class Splitter : public ContainerBase {
   Result<void> insertHandle(int index);
   Result<void> removeHandle(int index);
   void onWidgetVisibleChanged(WidgetBase* widget);
+
+  // The widgets (the children at even positions).
+  std::vector<WidgetBase*> widgets() const;
+  // Runs the operation on every persistable child; the first error ends it.
+  Result<void> forEveryPersistableChild(Result<void> (Persistable::*operation)());
 
   // Dragging.
   void onHandleMouseDown(splitterHandle* handle, int x, int y, MouseButton button);

@@ -12,6 +12,7 @@
 #include "tessel/actionregistry.h"
 #include "tessel/dpi.h"
 #include "tessel/error.h"
+#include "tessel/fixedsizeitem.h"
 #include "tessel/font.h"
 #include "tessel/keyboard.h"
 #include "tessel/menu.h"
@@ -21,19 +22,7 @@ namespace tessel {
 namespace {
 
 // The tool bar's item in a pass: a fixed size, stretched along a vertical bar only.
-class toolBarLayoutItem : public LayoutItemBase, public IdealSizer, public MinSizer {
- public:
-  toolBarLayoutItem(std::shared_ptr<LayoutContext> ctx, tessel::LayoutFlags flags, tessel::Size size)
-      : LayoutItemBase(std::move(ctx)), layoutFlags(flags), idealSize(size) {}
-  tessel::LayoutFlags LayoutFlags() const override { return layoutFlags; }
-  tessel::Size IdealSize() const override { return idealSize; }
-  tessel::Size MinSize() const override { return idealSize; }
-  const IdealSizer* AsIdealSizer() const noexcept override { return this; }
-  const MinSizer* AsMinSizer() const noexcept override { return this; }
-
-  tessel::LayoutFlags layoutFlags;
-  tessel::Size idealSize;
-};
+using toolBarLayoutItem = fixedSizeLayoutItem;
 
 constexpr int verticalDefaultButtonWidth = 100;
 constexpr tessel::Size defaultImageSize{16, 16};

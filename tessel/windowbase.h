@@ -166,8 +166,9 @@ class WindowBase : public virtual Window, public BrushUser {
   // or the default font) and applies it to the window and its descendants.
   void SetFont(tessel::Font* font);
   Cursor* cursor() const noexcept { return cursor_.get(); }
-  // Takes ownership of the window's context menu (none: no menu).
-  void SetContextMenu(std::unique_ptr<PopupMenu> menu) { contextMenu_ = std::move(menu); }
+  // The window's context menu (none: no menu); the window disposes of it in
+  // its own disposal. Shared, since menus are made shared (newPopupMenu).
+  void SetContextMenu(std::shared_ptr<PopupMenu> menu) { contextMenu_ = std::move(menu); }
   // Something to dispose of with the window, in the order added.
   void AddDisposable(std::unique_ptr<Disposable> disposable) { disposables_.push_back(std::move(disposable)); }
 
@@ -266,6 +267,10 @@ class WindowBase : public virtual Window, public BrushUser {
   static LRESULT callPrevious(WNDPROC previous, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
   void publishVisibleChanged() const { visibleChangedPublisher_.Publish(); }
+  void publishKeyUp(Key key) const { keyUpPublisher_.Publish(key); }
+  // The key-down handling (key events and menu shortcuts); sub-classed inner
+  // controls (a combo box's edit field) run it for their widget.
+  void handleKeyDown(WPARAM key, LPARAM lParam);
 
  private:
   friend Result<void> initWindowWithCfg(const WindowCfg& cfg);
@@ -274,7 +279,6 @@ class WindowBase : public virtual Window, public BrushUser {
   void registerStandardProperties();
 
   // Message handlers of WndProc (windowproc.cpp).
-  void handleKeyDown(WPARAM key, LPARAM lParam);
   void triggerShortcutAction(Key key);
   LRESULT handleEraseBackground(HWND hwnd, HDC hdc, WNDPROC previous, WPARAM wParam, LPARAM lParam);
   bool handleContextMenu(HWND source, LPARAM lParam);
@@ -289,7 +293,7 @@ class WindowBase : public virtual Window, public BrushUser {
   std::string name_;
   tessel::Font* font_ = nullptr;  // explicit font; null means the default font (or the parent's)
   HFONT hFont_ = nullptr;         // handle last sent with WM_SETFONT
-  std::unique_ptr<PopupMenu> contextMenu_;
+  std::shared_ptr<PopupMenu> contextMenu_;
   std::unique_ptr<ActionList> shortcutActions_;
   PropertyTable properties_;
   std::vector<std::shared_ptr<tessel::Property>> registeredProperties_;  // in registration order

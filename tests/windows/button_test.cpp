@@ -16,6 +16,7 @@
 #include "tessel/icon.h"
 #include "tessel/pushbutton.h"
 #include "tessel/settings.h"
+#include "memory_settings.h"
 #include "window_fixtures.h"
 
 namespace {
@@ -407,20 +408,6 @@ TEST_F(ButtonTest, FormsThatAreNotDialogsAreLeftAlone) {
 }
 
 // ---- Persistence ----
-
-class MemorySettings : public tessel::Settings {
- public:
-  std::map<std::string, std::string> values;
-  std::optional<std::string> Get(const std::string& key) const override {
-    auto found = values.find(key);
-    if (found == values.end()) return std::nullopt;
-    return found->second;
-  }
-  tessel::Result<void> PutExpiring(const std::string& key, const std::string& value) override {
-    values[key] = value;
-    return tessel::Ok();
-  }
-};
 
 struct ButtonStateTest : ButtonTest {
   MemorySettings settings;

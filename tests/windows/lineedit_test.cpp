@@ -283,4 +283,61 @@ TEST_F(LineEditTest, CueBannerAndPasswordMode) {
   EXPECT_FALSE(edit->PasswordMode());
 }
 
+TEST_F(LineEditTest, CaseModeChangesTypedLettersAndModesReplaceEachOther) {
+  struct Case {
+    tessel::CaseMode mode;
+    DWORD style;
+    const char* typed;
+  } cases[] = {
+      {tessel::CaseMode::Upper, ES_UPPERCASE, "ABC"},
+      {tessel::CaseMode::Lower, ES_LOWERCASE, "abc"},
+      {tessel::CaseMode::Mixed, 0, "aBc"},
+  };
+  auto edit = makeEdit();
+  EXPECT_EQ(edit->CaseMode(), tessel::CaseMode::Mixed);
+  for (const Case& c : cases) {
+    ASSERT_TRUE(edit->SetCaseMode(c.mode));
+    EXPECT_EQ(edit->CaseMode(), c.mode);
+    EXPECT_EQ(GetWindowLongW(edit->Handle(), GWL_STYLE) & (ES_UPPERCASE | ES_LOWERCASE), static_cast<LONG>(c.style));
+    ASSERT_TRUE(edit->SetText(""));
+    for (wchar_t ch : std::wstring(L"aBc")) SendMessageW(edit->Handle(), WM_CHAR, ch, 1);
+    EXPECT_EQ(edit->Text(), c.typed);
+  }
+}
+
+TEST_F(LineEditTest, TextAlignmentIsTheControlsAlignmentStyle) {
+  struct Case {
+    tessel::Alignment1D set;
+    tessel::Alignment1D read;
+    DWORD style;
+  } cases[] = {
+      {tessel::Alignment1D::Align1DFar, tessel::Alignment1D::Align1DFar, ES_RIGHT},
+      {tessel::Alignment1D::Align1DCenter, tessel::Alignment1D::Align1DCenter, ES_CENTER},
+      {tessel::Alignment1D::Align1DNear, tessel::Alignment1D::Align1DNear, ES_LEFT},
+      {tessel::Alignment1D::Align1DCenter, tessel::Alignment1D::Align1DCenter, ES_CENTER},
+      {tessel::Alignment1D::Align1DDefault, tessel::Alignment1D::Align1DNear, ES_LEFT},
+  };
+  auto edit = makeEdit();
+  EXPECT_EQ(edit->TextAlignment(), tessel::Alignment1D::Align1DNear);
+  for (const Case& c : cases) {
+    ASSERT_TRUE(edit->SetTextAlignment(c.set));
+    EXPECT_EQ(edit->TextAlignment(), c.read);
+    EXPECT_EQ(GetWindowLongW(edit->Handle(), GWL_STYLE) & (ES_CENTER | ES_RIGHT), static_cast<LONG>(c.style));
+  }
+}
+
+TEST_F(LineEditTest, AMultiLineEditTakesTheWordBreakProcedure) {
+  auto edit = makeEdit();
+  HWND multiLine = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | ES_MULTILINE, 0, 0, 100, 100, composite->Handle(),
+                                   nullptr, nullptr, nullptr);
+  ASSERT_NE(multiLine, nullptr);
+  SendMessageW(multiLine, EM_SETWORDBREAKPROC, 0, reinterpret_cast<LPARAM>(&tessel::textEditWordBreakProc));
+  EXPECT_EQ(reinterpret_cast<EDITWORDBREAKPROCW>(SendMessageW(multiLine, EM_GETWORDBREAKPROC, 0, 0)),
+            &tessel::textEditWordBreakProc);
+  wchar_t text[] = L"ab cd";
+  EXPECT_EQ(tessel::textEditWordBreakProc(text, 4, 5, WB_LEFT), 2);
+  EXPECT_EQ(tessel::textEditWordBreakProc(text, 2, 5, WB_ISDELIMITER), 1);
+  DestroyWindow(multiLine);
+}
+
 }  // namespace

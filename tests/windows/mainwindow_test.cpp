@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
+#include <initializer_list>
 
 #include "tessel/action.h"
 #include "tessel/boxlayout.h"
 #include "tessel/font.h"
+#include "tessel/lineedit.h"
 #include "tessel/mainwindow.h"
 #include "window_fixtures.h"
 
@@ -231,7 +234,7 @@ TEST(MainWindowFont, AFontReachesBothBars) {
 TEST(MainWindowMenu, TheMenuBarShowsTheActionsAndDisposingTheWindowKeepsTheMenuObject) {
   auto mw = makeMainWindow();
   ASSERT_TRUE(mw);
-  std::shared_ptr<tessel::Menu> menu = mw->Menu();
+  tessel::Menu* menu = mw->Menu();
   ASSERT_TRUE(menu->Actions().Add(openAction()));
   EXPECT_EQ(GetMenuItemCount(GetMenu(mw->Handle())), 1);
   // A pop-up of the menu bar opening refreshes the item images for the window.
@@ -241,6 +244,160 @@ TEST(MainWindowMenu, TheMenuBarShowsTheActionsAndDisposingTheWindowKeepsTheMenuO
   EXPECT_FALSE(menu->IsDisposed()) << "the menu object outlives the window";
   EXPECT_FALSE(mw->ToolBar()->Handle()) << "the bars go with the window";
   EXPECT_FALSE(mw->StatusBar()->Handle());
+}
+
+// ---- Shortcuts of the menu bar's actions ----
+
+// Holds keys down in this thread's key state, as GetKeyState reads it, until destroyed.
+class HeldKeys {
+ public:
+  explicit HeldKeys(std::initializer_list<int> keys) {
+    GetKeyboardState(saved_);
+    BYTE held[256];
+    std::copy(std::begin(saved_), std::end(saved_), held);
+    for (int key : keys) held[key] = 0x80;
+    SetKeyboardState(held);
+  }
+  ~HeldKeys() { SetKeyboardState(saved_); }
+
+ private:
+  BYTE saved_[256] = {};
+};
+
+TEST(MainWindowMenu, AShortcutOfAMenuActionFiresOnceThroughTheMessageLoopUnlessHiddenOrDisabled) {
+  enum class Place { MenuBar, Submenu, Nowhere };
+  struct Case {
+    const char* name;
+    Place place;
+    bool visible;
+    bool enabled;
+    bool withShift;
+    int expected;
+  } cases[] = {
+      {"in the menu bar", Place::MenuBar, true, true, false, 1},
+      {"in a submenu", Place::Submenu, true, true, false, 1},
+      {"hidden", Place::MenuBar, false, true, false, 0},
+      {"disabled", Place::MenuBar, true, false, false, 0},
+      {"an extra modifier held", Place::MenuBar, true, true, true, 0},
+      {"in no menu of the window", Place::Nowhere, true, true, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto mw = makeMainWindow();
+    ASSERT_TRUE(mw);
+    ASSERT_TRUE(mw->SetLayout(tessel::NewVBoxLayout()));
+    auto edit = tessel::NewLineEdit(mw->clientComposite());
+    ASSERT_TRUE(edit);
+
+    auto save = tessel::Action::New();
+    ASSERT_TRUE(save->SetText("Save"));
+    ASSERT_TRUE(save->SetShortcut({tessel::Modifiers::Control, tessel::Key::S}));
+    Counter triggered;
+    save->Triggered().Attach(triggered.handler());
+    if (c.place == Place::MenuBar) ASSERT_TRUE(mw->Menu()->Actions().Add(save));
+    if (c.place == Place::Submenu) {
+      auto submenu = tessel::newPopupMenu();
+      ASSERT_TRUE(submenu);
+      ASSERT_TRUE((*submenu)->Actions().Add(save));
+      ASSERT_TRUE(mw->Menu()->Actions().Add(tessel::Action::NewWithMenu("File", *submenu)));
+    }
+    ASSERT_TRUE(save->SetVisible(c.visible));
+    ASSERT_TRUE(save->SetEnabled(c.enabled));
+
+    // Ctrl+S to the focused field, taken from the queue by the window's own loop; then the window closes.
+    {
+      HeldKeys held = c.withShift ? HeldKeys{VK_CONTROL, VK_SHIFT} : HeldKeys{VK_CONTROL};
+      PostMessageW((*edit)->Handle(), WM_KEYDOWN, 'S', 1);
+      PostMessageW(mw->Handle(), WM_CLOSE, 0, 0);
+      EXPECT_EQ(runGuarded(*mw), 0);
+    }
+    EXPECT_EQ(triggered.count, c.expected);
+    (void)mw->Menu()->Actions().Clear();
+  }
+}
+
+// ---- Context menus ----
+
+// Picks the item at `position` of the pop-up menu that is open on this
+// thread, with the keys a user presses (Down once per item, then Enter);
+// after a second without a menu it gives up with EndMenu.
+class MenuPicker {
+ public:
+  explicit MenuPicker(int position) : position_(position) {
+    current_ = this;
+    timer_ = SetTimer(nullptr, 0, 50, &MenuPicker::tick);
+  }
+  ~MenuPicker() {
+    KillTimer(nullptr, timer_);
+    current_ = nullptr;
+  }
+  bool sawMenu = false;
+
+ private:
+  static void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
+    MenuPicker* self = current_;
+    if (!self) return;
+    HWND menu = FindWindowW(L"#32768", nullptr);
+    if (menu && IsWindowVisible(menu) && !self->sawMenu) {
+      self->sawMenu = true;
+      for (int i = 0; i <= self->position_; ++i) PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 1);
+      PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 1);
+    } else if (!self->sawMenu && ++self->ticks_ > 20) {
+      EndMenu();
+    }
+  }
+
+  static inline MenuPicker* current_ = nullptr;
+  int position_;
+  int ticks_ = 0;
+  UINT_PTR timer_ = 0;
+};
+
+std::wstring menuItemText(HMENU menu, int position) {
+  wchar_t text[64] = {};
+  GetMenuStringW(menu, static_cast<UINT>(position), text, 64, MF_BYPOSITION);
+  return text;
+}
+
+TEST(MainWindowMenu, AContextMenuShowsTheActionsAndItsCommandReachesTheAction) {
+  auto mw = makeShownMainWindow();
+  ASSERT_TRUE(mw);
+  auto menu = tessel::newPopupMenu();
+  ASSERT_TRUE(menu);
+  auto open = openAction();
+  auto hidden = tessel::Action::New();
+  ASSERT_TRUE(hidden->SetText("Hidden"));
+  ASSERT_TRUE(hidden->SetVisible(false));
+  auto save = tessel::Action::New();
+  ASSERT_TRUE(save->SetText("Save"));
+  ASSERT_TRUE(save->SetShortcut({tessel::Modifiers::Control, tessel::Key::S}));
+  for (const auto& action : {open, hidden, save}) ASSERT_TRUE((*menu)->Actions().Add(action));
+  Counter opened, saved;
+  open->Triggered().Attach(opened.handler());
+  save->Triggered().Attach(saved.handler());
+  tessel::Composite* composite = mw->clientComposite();
+  composite->SetContextMenu(*menu);
+  EXPECT_EQ(mw->ContextMenu(), static_cast<tessel::PopupMenu*>(menu->get())) << "a form's menu is its composite's";
+
+  HMENU handle = (*menu)->Handle();
+  ASSERT_EQ(GetMenuItemCount(handle), 2) << "the visible actions";
+  EXPECT_EQ(menuItemText(handle, 0), L"Open");
+  EXPECT_EQ(menuItemText(handle, 1), L"Save\tCtrl+S");
+
+  {
+    // From the keyboard ((-1, -1)): the menu opens at the composite's centre; the second item is picked.
+    MenuPicker picker(1);
+    EXPECT_EQ(SendMessageW(composite->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(composite->Handle()),
+                           MAKELPARAM(-1, -1)),
+              0);
+    EXPECT_TRUE(picker.sawMenu) << "the menu was shown";
+  }
+  pumpUntil([&] { return saved.count > 0; }, 2000);
+  EXPECT_EQ(saved.count, 1);
+  EXPECT_EQ(opened.count, 0);
+
+  mw->Dispose();
+  EXPECT_TRUE((*menu)->IsDisposed()) << "the window disposes of its context menu";
 }
 
 }  // namespace

@@ -1,12 +1,18 @@
 // Splitters under Wine: handles made and removed with the widgets, the row
-// laid out by a real form, the handle refusing removal by others, and a drag
-// moving the boundary between two widgets.
+// laid out by a real form, the handle refusing removal by others, a drag
+// moving the boundary between two widgets, and the sizes and the form's
+// placement saved on closing and restored by the next run's showing.
 #include <gtest/gtest.h>
 #include <windows.h>
+
+#include <filesystem>
 
 #include "../native/layout_fixtures.h"
 #include "tessel/boxlayout.h"
 #include "tessel/formbase.h"
+#include "memory_settings.h"
+#include "tessel/application.h"
+#include "tessel/settingsfile.h"
 #include "tessel/splitter.h"
 #include "window_fixtures.h"
 
@@ -35,13 +41,14 @@ struct SplitterRow : ::testing::Test {
   Owned<PlainForm> form;
   Owned<tessel::Splitter> splitter;
   Owned<FlexWidget> left, right;
+  DWORD formStyle = WS_POPUP;
 
   void SetUp() override {
     form.reset(new PlainForm());
     tessel::WindowCfg cfg;
     cfg.Window = form.get();
     cfg.ClassName = mainWindowClass;
-    cfg.Style = WS_POPUP;
+    cfg.Style = formStyle;
     cfg.X = 40;
     cfg.Y = 40;
     cfg.Width = 400;
@@ -53,6 +60,27 @@ struct SplitterRow : ::testing::Test {
     splitter = std::move(*made);
     left = makeWidget<FlexWidget>(splitter.get());
     right = makeWidget<FlexWidget>(splitter.get());
+    // The names make the state paths: "form/clientComposite/row".
+    form->SetName("form");
+    splitter->SetName("row");
+  }
+
+  // The windows of the next run of the program: everything made anew.
+  void recreate() {
+    right.reset();
+    left.reset();
+    splitter.reset();
+    form.reset();
+    SetUp();
+  }
+
+  // Drags the handle by dx pixels and lets go.
+  void dragHandleBy(int dx) {
+    const HWND h = handle()->Handle();
+    const LPARAM to = MAKELPARAM(static_cast<WORD>(static_cast<short>(2 + dx)), 5);
+    SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 5));
+    SendMessageW(h, WM_MOUSEMOVE, MK_LBUTTON, to);
+    SendMessageW(h, WM_LBUTTONUP, 0, to);
   }
 
   tessel::WidgetBase* handle() const { return splitter->Children()->At(1); }
@@ -144,6 +172,121 @@ TEST_F(SplitterRow, DraggingTheHandleMovesTheBoundaryAndTheSizesStay) {
   SendMessageW(h, WM_LBUTTONUP, 0, 0);
   ASSERT_TRUE(pumpUntil([&] { return sideBySide() && left->BoundsPixels().Width == 20; }))
       << left->BoundsPixels().Width;
+}
+
+// ---- Saved state ----
+
+// A settings store in a file, installed while it lives; a new one on the same
+// file is what the next run of the program reads.
+struct InstalledFileSettings {
+  tessel::FileSettings store;
+  explicit InstalledFileSettings(const std::filesystem::path& file) : store(file) {
+    tessel::Application::Instance().SetSettings(&store);
+  }
+  ~InstalledFileSettings() { tessel::Application::Instance().SetSettings(nullptr); }
+};
+
+TEST_F(SplitterRow, SizesAndPlacementSurviveClosingARecreationAndShowing) {
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "tessel_splitter_state_test.txt";
+  std::filesystem::remove(file);
+  formStyle = WS_POPUP | WS_THICKFRAME;  // resizable, so the saved size is taken as it is
+  recreate();
+
+  std::int64_t leftWidth = 0, rightWidth = 0;
+  Rectangle bounds;
+  {
+    InstalledFileSettings settings(file);
+    form->Show();
+    ASSERT_TRUE(pumpUntil([&] { return sideBySide(); }));
+    ASSERT_TRUE(form->SetBoundsPixels({70, 60, 460, 220}));
+    ASSERT_TRUE(pumpUntil([&] { return sideBySide() && splitter->BoundsPixels().Width > 400; }));
+    const std::int64_t before = left->BoundsPixels().Width;
+    dragHandleBy(-60);
+    ASSERT_TRUE(pumpUntil([&] { return sideBySide() && left->BoundsPixels().Width == before - 60; }));
+    leftWidth = left->BoundsPixels().Width;
+    rightWidth = right->BoundsPixels().Width;
+    bounds = form->BoundsPixels();
+
+    SendMessageW(form->Handle(), WM_CLOSE, 0, 0);  // closing saves
+    EXPECT_FALSE(form->Handle());
+    EXPECT_EQ(settings.store.Get("form/clientComposite/row"),
+              std::to_string(leftWidth) + " " + std::to_string(rightWidth));
+    auto placement = settings.store.Get("form");
+    ASSERT_TRUE(placement);
+    EXPECT_NE(placement->find(" 70 60 530 280"), std::string::npos) << *placement << ": the normal rectangle";
+  }
+
+  recreate();
+  {
+    InstalledFileSettings settings(file);
+    EXPECT_FALSE(settings.store.LoadError());
+    form->Show();  // showing restores
+    EXPECT_EQ(form->BoundsPixels(), bounds);
+    EXPECT_TRUE(pumpUntil([&] { return sideBySide() && left->BoundsPixels().Width == leftWidth; }))
+        << left->BoundsPixels().Width << " instead of " << leftWidth;
+    EXPECT_EQ(right->BoundsPixels().Width, rightWidth);
+  }
+  std::filesystem::remove(file);
+}
+
+TEST_F(SplitterRow, ATextWithAnotherCountOrAPartThatIsNoSizeRestoresNothing) {
+  MemorySettings settings;
+  form->Show();
+  ASSERT_TRUE(pumpUntil([&] { return sideBySide(); }));
+  const std::int64_t leftWidth = left->BoundsPixels().Width;
+  struct Case {
+    const char* text;
+    bool fails;
+  } cases[] = {{"100", false}, {"100 100 100", false}, {"100 abc", true}, {"100 ", true}};
+  for (const Case& c : cases) {
+    settings.values["form/clientComposite/row"] = c.text;
+    auto restored = splitter->RestoreState();
+    EXPECT_EQ(!restored, c.fails) << c.text;
+    if (!restored) EXPECT_EQ(restored.error().Message().rfind("invalid size", 0), 0u) << c.text;
+    EXPECT_FALSE(splitter->Suspended()) << "drawing resumes on every way out";
+    EXPECT_EQ(splitter->layout().records()->record(reinterpret_cast<tessel::WindowHandle>(left->Handle()))->oldExplicitSize, 0)
+        << c.text;
+    splitter->RequestLayout();
+    pumpUntil([] { return false; }, 100);
+    EXPECT_EQ(left->BoundsPixels().Width, leftWidth) << c.text;
+  }
+
+  // Fractions share the space left by the handle.
+  const std::int64_t space = splitter->ClientBoundsPixels().Width - 5;
+  settings.values["form/clientComposite/row"] = "0.25 0.75";
+  ASSERT_TRUE(splitter->RestoreState());
+  ASSERT_TRUE(pumpUntil([&] { return sideBySide() && left->BoundsPixels().Width == space / 4; }))
+      << left->BoundsPixels().Width << " instead of " << space / 4;
+}
+
+TEST_F(SplitterRow, WithoutASettingsStoreSavingStillSavesTheChildrenAndRestoringFails) {
+  auto restored = splitter->RestoreState();
+  ASSERT_FALSE(restored);
+  EXPECT_EQ(restored.error().Message(), "App().Settings() must not be nil");
+  EXPECT_TRUE(splitter->SaveState()) << "the sizes' write error is not reported";
+}
+
+TEST_F(SplitterRow, AFixedSizeFormTakesItsSavedPositionButTheSizeItsLayoutNeeds) {
+  MemorySettings settings;
+  settings.values["form"] = "0 1 -1 -1 -1 -1 15 25 915 825";  // saved 900 × 800
+  form->Show();
+  const Rectangle restored = form->BoundsPixels();
+  EXPECT_EQ(restored.X, 15);
+  EXPECT_EQ(restored.Y, 25);
+  // The smallest size the form takes (its bounds grow to the layout's minimum).
+  ASSERT_TRUE(form->SetBoundsPixels({15, 25, 1, 1}));
+  EXPECT_EQ(restored.Size(), form->BoundsPixels().Size());
+  EXPECT_LT(restored.Width, 900);
+}
+
+TEST_F(SplitterRow, AnUnreadablePlacementFailsTheRestoreAndMovesNothing) {
+  MemorySettings settings;
+  const Rectangle before = form->BoundsPixels();
+  settings.values["form"] = "0 1 -1 -1";
+  auto restored = form->RestoreState();
+  ASSERT_FALSE(restored);
+  EXPECT_EQ(restored.error().Message(), "invalid placement \"0 1 -1 -1\"");
+  EXPECT_EQ(form->BoundsPixels(), before);
 }
 
 }  // namespace

@@ -1,0 +1,78 @@
+// The text of a settings file and the store kept in one. Platform-neutral.
+//
+// The file is UTF-8 text: the line "tessel settings 1", one line per entry
+// (key, the second it was last put since 1970, value; separated by tabs, with
+// backslash, tab, carriage return and line feed written as \\, \t, \r and \n)
+// and the closing line "end N" with the number of entries, so that a file cut
+// short is recognised as damaged.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "tessel/error.h"
+#include "tessel/result.h"
+#include "tessel/settings.h"
+
+namespace tessel {
+
+struct SettingsEntry {
+  std::string value;
+  std::int64_t putTime = 0;  // seconds since 1970 (UTC) of the last put
+  friend bool operator==(const SettingsEntry&, const SettingsEntry&) = default;
+};
+using SettingsEntries = std::map<std::string, SettingsEntry>;
+
+// The file's text for the entries.
+std::string settingsFileText(const SettingsEntries& entries);
+// The entries of a file's text; an error naming the line for a damaged or truncated text.
+Result<SettingsEntries> parseSettingsFile(std::string_view text);
+
+// A settings store kept in one file. Every put rewrites the file through a
+// temporary file beside it and a rename, so the file is always either the old
+// or the new one, never half written. Entries expire: one not put again for
+// `expiry` is no longer returned and is dropped from the file.
+//
+// Threads: any; one lock serialises the entries and the writing. Two
+// processes writing the same file at once are not coordinated: the last
+// rename wins.
+class FileSettings : public Settings {
+ public:
+  using Clock = std::function<std::chrono::system_clock::time_point()>;
+  static constexpr std::chrono::seconds defaultExpiry = std::chrono::hours(24 * 90);
+
+  // Reads the file when it exists. A file that cannot be read or is damaged
+  // leaves the store empty (it is replaced on the next put); LoadError says why.
+  explicit FileSettings(std::filesystem::path path, std::chrono::seconds expiry = defaultExpiry,
+                        Clock clock = std::chrono::system_clock::now);
+
+  std::optional<std::string> Get(const std::string& key) const override;
+  // Stores the value with the current time and writes the file. Errors name the file.
+  Result<void> PutExpiring(const std::string& key, const std::string& value) override;
+
+  // Why the file was not read (none: read, or there was none).
+  const std::optional<Error>& LoadError() const noexcept { return loadError_; }
+  const std::filesystem::path& Path() const noexcept { return path_; }
+
+ private:
+  std::int64_t now() const;
+  bool expired(const SettingsEntry& entry, std::int64_t now) const;
+  // Writes the entries to a temporary file and renames it over the file.
+  Result<void> write(const SettingsEntries& entries) const;
+
+  std::filesystem::path path_;
+  std::chrono::seconds expiry_;
+  Clock clock_;
+  mutable std::mutex mutex_;
+  SettingsEntries entries_;
+  std::optional<Error> loadError_;
+};
+
+}  // namespace tessel

@@ -1,0 +1,168 @@
+// The settings file: its text round trip, damaged and cut-short texts, and
+// the file store — reopening, atomic replacement, expiry, a damaged file
+// read as empty, and a failed write that changes nothing.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "tessel/settingsfile.h"
+
+namespace {
+
+using tessel::FileSettings;
+using tessel::parseSettingsFile;
+using tessel::SettingsEntries;
+using tessel::settingsFileText;
+namespace fs = std::filesystem;
+
+TEST(SettingsFileText, RoundTripsEveryCharacterThatTheFormatEscapes) {
+  const SettingsEntries entries = {
+      {"QOR/clientComposite/splitter", {"120 180", 1700000000}},
+      {"tab\there", {"line\nfeed\r\nand \\ backslash\\t", 5}},
+      {"다운로드", {"", 0}},
+      {"negative", {"-1", -3}},
+  };
+  const std::string text = settingsFileText(entries);
+  EXPECT_EQ(text.rfind("tessel settings 1\n", 0), 0u);
+  EXPECT_EQ(text.find("\ttab"), std::string::npos) << "tabs inside keys are escaped";
+  auto parsed = parseSettingsFile(text);
+  ASSERT_TRUE(parsed) << parsed.error().Message();
+  EXPECT_EQ(*parsed, entries);
+  auto empty = parseSettingsFile(settingsFileText({}));
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(empty->empty());
+}
+
+TEST(SettingsFileText, DamagedOrCutShortTextsAreRefusedWithTheLine) {
+  const std::string good = settingsFileText({{"a", {"1", 1}}, {"b", {"2", 2}}});
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* where;
+  } cases[] = {
+      {"empty file", "", "line 1"},
+      {"another format", "[section]\nkey=value\n", "line 1"},
+      {"cut inside a line", good.substr(0, good.size() - 4), "line 4"},
+      {"cut before the end line", good.substr(0, good.find("end")), "line 3"},
+      {"an entry lost at a line end", "tessel settings 1\na\t1\t1\nend 2\n", "line 3"},
+      {"an entry too many", "tessel settings 1\na\t1\t1\nb\t2\t2\nend 1\n", "line 4"},
+      {"no time", "tessel settings 1\na\t1\nend 1\n", "line 2"},
+      {"a time that is no number", "tessel settings 1\na\tsoon\t1\nend 1\n", "line 2"},
+      {"an unknown escape", "tessel settings 1\na\t1\tx\\q\nend 1\n", "line 2"},
+      {"a lone backslash at the end", "tessel settings 1\na\\\t1\t1\nend 1\n", "line 2"},
+      {"a key twice", "tessel settings 1\na\t1\t1\na\t2\t2\nend 2\n", "line 3"},
+      {"a count that is no number", "tessel settings 1\nend x\n", "line 2"},
+      {"binary noise", std::string("\x00\xff\x01\n", 4), "line 1"},
+  };
+  for (const Case& c : cases) {
+    auto parsed = parseSettingsFile(c.text);
+    ASSERT_FALSE(parsed) << c.name;
+    EXPECT_NE(parsed.error().Message().find(c.where), std::string::npos) << c.name << ": " << parsed.error().Message();
+  }
+}
+
+// A fresh folder for one test, removed afterwards.
+struct TempFolder {
+  fs::path path;
+  TempFolder() {
+    path = fs::temp_directory_path() / ("tessel_settings_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(path);
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+};
+
+std::string fileText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void writeFile(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+TEST(FileSettings, AValueSurvivesReopeningAndTheFolderIsMadeAndNoTemporaryFileStays) {
+  TempFolder folder;
+  const fs::path file = folder.path / "Org" / "Product" / "settings.txt";
+  {
+    FileSettings settings(file);
+    EXPECT_FALSE(settings.LoadError()) << "no file yet is no damage";
+    EXPECT_FALSE(settings.Get("form"));
+    ASSERT_TRUE(settings.PutExpiring("form", "0 1 -1 -1 -1 -1 10 20 510 420"));
+    ASSERT_TRUE(settings.PutExpiring("form/splitter", "120 180"));
+    ASSERT_TRUE(settings.PutExpiring("form", "0 1 -1 -1 -1 -1 11 21 511 421"));
+  }
+  EXPECT_FALSE(fs::exists(fs::path(file.string() + ".tmp")));
+  FileSettings reopened(file);
+  EXPECT_FALSE(reopened.LoadError());
+  EXPECT_EQ(reopened.Get("form"), "0 1 -1 -1 -1 -1 11 21 511 421");
+  EXPECT_EQ(reopened.Get("form/splitter"), "120 180");
+}
+
+TEST(FileSettings, ADamagedOrTruncatedFileIsReadAsEmptyAndSaysSoThenReplaced) {
+  TempFolder folder;
+  const fs::path file = folder.path / "settings.txt";
+  {
+    FileSettings settings(file);
+    ASSERT_TRUE(settings.PutExpiring("a", "1"));
+    ASSERT_TRUE(settings.PutExpiring("b", "2"));
+  }
+  const std::string whole = fileText(file);
+  for (const std::string& damaged : {whole.substr(0, whole.size() / 2), whole.substr(0, whole.rfind("end")),
+                                     std::string("garbage\n"), std::string()}) {
+    writeFile(file, damaged);
+    FileSettings settings(file);
+    ASSERT_TRUE(settings.LoadError()) << "'" << damaged << "'";
+    EXPECT_NE(settings.LoadError()->Message().find("is read as empty"), std::string::npos);
+    EXPECT_FALSE(settings.Get("a"));
+    ASSERT_TRUE(settings.PutExpiring("c", "3"));
+    FileSettings reopened(file);
+    EXPECT_FALSE(reopened.LoadError()) << "the next put wrote a sound file";
+    EXPECT_EQ(reopened.Get("c"), "3");
+  }
+}
+
+TEST(FileSettings, EntriesNotPutAgainWithinTheExpiryAreGone) {
+  TempFolder folder;
+  const fs::path file = folder.path / "settings.txt";
+  auto now = std::chrono::system_clock::time_point(std::chrono::seconds(1'000'000));
+  auto clock = [&now] { return now; };
+  const std::chrono::seconds expiry(100);
+  FileSettings settings(file, expiry, clock);
+  ASSERT_TRUE(settings.PutExpiring("old", "1"));
+  now += std::chrono::seconds(60);
+  ASSERT_TRUE(settings.PutExpiring("young", "2"));
+  now += std::chrono::seconds(40);
+  EXPECT_EQ(settings.Get("old"), "1") << "exactly at the expiry it still counts";
+  now += std::chrono::seconds(1);
+  EXPECT_FALSE(settings.Get("old"));
+  EXPECT_EQ(settings.Get("young"), "2");
+
+  FileSettings reopened(file, expiry, clock);
+  EXPECT_FALSE(reopened.Get("old"));
+  ASSERT_TRUE(reopened.PutExpiring("new", "3"));
+  EXPECT_EQ(fileText(file).find("old\t"), std::string::npos) << "an expired entry leaves the file";
+  EXPECT_EQ(reopened.Get("young"), "2");
+}
+
+TEST(FileSettings, AFailedWriteReportsTheFileAndChangesNothing) {
+  TempFolder folder;
+  // The file's place is taken by a folder: no file can be renamed over it.
+  const fs::path file = folder.path / "settings.txt";
+  fs::create_directories(file / "inside");
+  FileSettings settings(file);
+  auto put = settings.PutExpiring("a", "1");
+  ASSERT_FALSE(put);
+  EXPECT_NE(put.error().Message().find("settings.txt"), std::string::npos) << put.error().Message();
+  EXPECT_FALSE(settings.Get("a"));
+  EXPECT_FALSE(fs::exists(fs::path(file.string() + ".tmp")));
+}
+
+}  // namespace
