@@ -7,12 +7,11 @@
 #include "tessel/dpi.h"
 #include "tessel/graphicseffect.h"
 #include "tessel/layoutitemtree.h"
+#include "tessel/windowhandleof.h"
 
 namespace tessel {
 
 namespace {
-
-WindowHandle handleOf(const Window& window) { return reinterpret_cast<WindowHandle>(window.Handle()); }
 
 // A point's coordinate along the main axis.
 constexpr std::int64_t mainCoord(Point p, Orientation o) noexcept { return o == Orientation::Horizontal ? p.X : p.Y; }
