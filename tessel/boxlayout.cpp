@@ -15,6 +15,19 @@ std::unique_ptr<ContainerLayoutItem> BoxLayout::CreateLayoutItem(std::shared_ptr
   return std::make_unique<boxLayoutItem>(std::move(ctx), orientation, hwnd2StretchFactor);
 }
 
+Result<void> BoxLayout::SetStretchFactor(WindowHandle child, int factor) {
+  if (factor < 1) return newError("stretch factor must be positive");
+  if (StretchFactor(child) == factor) return Ok();
+  hwnd2StretchFactor[child] = factor;
+  if (LayoutContainer* owner = Container()) owner->RequestLayout();
+  return Ok();
+}
+
+int BoxLayout::StretchFactor(WindowHandle child) const {
+  auto it = hwnd2StretchFactor.find(child);
+  return it == hwnd2StretchFactor.end() || it->second < 1 ? 1 : it->second;
+}
+
 std::unique_ptr<BoxLayout> newBoxLayout(Orientation orientation) { return std::make_unique<BoxLayout>(orientation); }
 std::unique_ptr<BoxLayout> NewHBoxLayout() { return newBoxLayout(Orientation::Horizontal); }
 std::unique_ptr<BoxLayout> NewVBoxLayout() { return newBoxLayout(Orientation::Vertical); }

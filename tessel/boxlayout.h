@@ -30,9 +30,15 @@ class BoxLayout : public LayoutBase {
 
   std::unique_ptr<ContainerLayoutItem> CreateLayoutItem(std::shared_ptr<LayoutContext> ctx) const override;
 
+  // The child window's share of the excess space relative to its siblings
+  // (1 when never set); requests a layout. Error "stretch factor must be
+  // positive" for a factor below 1.
+  Result<void> SetStretchFactor(WindowHandle child, int factor);
+  int StretchFactor(WindowHandle child) const;
+
  private:
   const tessel::Orientation orientation;
-  StretchFactors hwnd2StretchFactor;  // nothing fills it yet
+  StretchFactors hwnd2StretchFactor;
 };
 
 std::unique_ptr<BoxLayout> newBoxLayout(Orientation orientation);

@@ -3,6 +3,7 @@
 #include "tessel/boxlayout.h"
 #include "tessel/container.h"
 #include "tessel/widget.h"
+#include "tessel/windowhandleof.h"
 
 namespace tessel {
 
@@ -15,8 +16,6 @@ std::unique_ptr<BoxLayout> newDefaultLayout() {
   (void)box->SetSpacing(6);
   return box;
 }
-
-WindowHandle handleOf(const Window& window) { return reinterpret_cast<WindowHandle>(window.Handle()); }
 
 // The base fields every widget's item carries, copied from the widget.
 void copyWidgetBase(LayoutItemBase& base, Widget& widget) {

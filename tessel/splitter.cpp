@@ -10,12 +10,11 @@
 #include "tessel/layoutitemtree.h"
 #include "tessel/onexit.h"
 #include "tessel/windowstate.h"
+#include "tessel/windowhandleof.h"
 
 namespace tessel {
 
 namespace {
-
-WindowHandle handleOf(const Window& window) { return reinterpret_cast<WindowHandle>(window.Handle()); }
 
 // A point's coordinate along the main axis.
 constexpr std::int64_t mainCoord(Point p, Orientation o) noexcept { return o == Orientation::Horizontal ? p.X : p.Y; }

@@ -2,6 +2,7 @@
 // the predicates that choose the items a layout places, and the layout base.
 #include <gtest/gtest.h>
 
+#include "tessel/boxlayout.h"
 #include "tessel/dpi.h"
 #include "tessel/fault.h"
 #include "tessel/greedyitem.h"
@@ -13,6 +14,7 @@
 namespace tessel {
 namespace {
 
+using testing::addWidget;
 using testing::FakeItem;
 using testing::Hints;
 using testing::makeContext;
@@ -211,6 +213,38 @@ TEST(LayoutBase, SetContainerKeepsBothLinksAndScalesToTheContainerDpi) {
   EXPECT_EQ(second.layout, layout.get());
   EXPECT_EQ(layout->MarginsPixels(), (Margins{11, 11, 11, 11}));  // 11.25
   EXPECT_EQ(layout->SpacingPixels(), 8);                          // 7.5
+}
+
+TEST(BoxLayoutStretchFactors, ReachTheNextPassAndAChangeAsksForALayout) {
+  auto layout = NewHBoxLayout();
+  FakeContainer container(96);
+  layout->SetContainer(&container);
+  const int requests = container.requests;
+
+  EXPECT_EQ(layout->StretchFactor(7), 1) << "never set";
+  ASSERT_TRUE(layout->SetStretchFactor(7, 3));
+  EXPECT_EQ(container.requests, requests + 1);
+  ASSERT_TRUE(layout->SetStretchFactor(7, 3));
+  EXPECT_EQ(container.requests, requests + 1) << "unchanged: no layout";
+  for (int bad : {0, -2}) {
+    Result<void> refused = layout->SetStretchFactor(7, bad);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().Message(), "stretch factor must be positive");
+  }
+  EXPECT_EQ(layout->StretchFactor(7), 3) << "a refused factor changes nothing";
+
+  // The pass shares 90 px of excess 1 : 3 between two growable items of minimum 10.
+  auto item = layout->CreateLayoutItem(makeContext());
+  auto& box = static_cast<boxLayoutItem&>(*item);
+  box.margins96dpi = {};
+  box.spacing96dpi = 0;
+  addWidget(box, 6, {.flags = HGrowable, .min = Size{10, 10}});
+  addWidget(box, 7, {.flags = HGrowable, .min = Size{10, 10}});
+  box.geometry.ClientSize = {110, 10};
+  const std::vector<LayoutResultItem> results = box.PerformLayout();
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(results[0].Bounds.Width, 10 + 22);  // round(90 / 4)
+  EXPECT_EQ(results[1].Bounds.Width, 10 + 68);
 }
 
 TEST(LayoutBase, SetMarginsAndSpacingRejectNegativeValuesAndRequestLayouts) {
