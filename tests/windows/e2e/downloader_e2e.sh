@@ -27,7 +27,19 @@ check() {  # check DESCRIPTION COMMAND...: a check the user would make
   local what=$1; shift
   if "$@"; then say "  ok: $what"; else fail "$what"; fi
 }
-drive() { wine "$driver" "$@"; }
+# Runs the driver; its own answers are 0 (yes) and 1 (no, said why). Anything
+# else is Wine failing to start it, which is retried once and then reported.
+drive() {
+  local rc
+  wine "$driver" "$@"
+  rc=$?
+  if ((rc > 1)); then
+    say "  (driver $1: exit status $rc; retrying)"
+    wine "$driver" "$@"
+    rc=$?
+  fi
+  return "$rc"
+}
 
 # The scenario the server plays for the next run: "MODE NAME", or nothing.
 scenario() { printf '%s\n' "${1:-}" >"$files/e2e-scenario"; }
