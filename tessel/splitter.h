@@ -102,6 +102,8 @@ class Splitter : public ContainerBase {
   Result<void> insertHandle(int index);
   Result<void> removeHandle(int index);
   void onWidgetVisibleChanged(WidgetBase* widget);
+  // Empties the splitter's slot in the widget's visibility event.
+  void detachVisibleChangedHandler(WidgetBase* widget);
 
   // Dragging.
   void onHandleMouseDown(splitterHandle* handle, int x, int y, MouseButton button);

@@ -119,6 +119,15 @@ TEST_F(SplitterRow, OnlyTheSplitterRemovesHandles) {
   EXPECT_EQ(splitter->SetLayout(tessel::NewHBoxLayout().get()).error().Message(), "not supported");
 }
 
+TEST_F(SplitterRow, AWidgetThatOutlivesItsSplitterNoLongerCallsIt) {
+  // Taken out of the splitter's window behind its back, the widget survives the splitter's destruction.
+  ASSERT_TRUE(left->VisibleChanged().HasHandlers());
+  SetParent(left->Handle(), nullptr);
+  splitter.reset();
+  ASSERT_TRUE(left->Handle());
+  EXPECT_FALSE(left->VisibleChanged().HasHandlers()) << "the gone splitter's handler is still attached";
+}
+
 TEST_F(SplitterRow, DraggingTheHandleMovesTheBoundaryAndTheSizesStay) {
   form->Show();
   ASSERT_TRUE(pumpUntil([&] { return sideBySide(); }));
