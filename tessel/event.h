@@ -156,6 +156,20 @@ class BasicEventPublisher {
   BasicEvent<Args...> event_;
 };
 
+// Held by an object whose end a publish must notice: a handler may destroy
+// the object that owns the event. A copy is a token of its own.
+class LifetimeToken {
+ public:
+  LifetimeToken() = default;
+  LifetimeToken(const LifetimeToken&) : LifetimeToken() {}
+  LifetimeToken& operator=(const LifetimeToken&) noexcept { return *this; }
+  // Expires when the holder goes.
+  std::weak_ptr<const void> Watch() const noexcept { return token_; }
+
+ private:
+  std::shared_ptr<const int> token_ = std::make_shared<const int>(0);
+};
+
 // ---- The untyped event, with the active form's publish bookkeeping ----
 
 using Event = BasicEvent<>;
@@ -169,8 +183,14 @@ class PublishObserver {
  public:
   virtual void PublishStarted() = 0;   // adds 1 to the in-progress event count
   virtual void PublishFinished() = 0;  // subtracts 1; at 0 starts a scheduled layout
+  // Expires when the observer goes: a handler may destroy the form it publishes in.
+  std::weak_ptr<const void> Lifetime() const noexcept { return lifetime_.Watch(); }
+
  protected:
   ~PublishObserver() = default;
+
+ private:
+  LifetimeToken lifetime_;
 };
 
 // Finds the active form of the calling thread's window group, or null. The

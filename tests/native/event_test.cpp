@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "poisoned_storage.h"
+
 namespace tessel {
 namespace {
 
@@ -174,6 +176,19 @@ TEST_F(ActiveFormBookkeeping, CountIsUndoneWhenAHandlerRaises) {
   EXPECT_THROW(publisher.Publish(), std::runtime_error);
   EXPECT_EQ(form.inProgress, 0);
   EXPECT_EQ(form.finishedAtZero, 1);
+}
+
+TEST(ActiveFormLifetime, AHandlerMayDestroyTheActiveForm) {
+  static testing::PoisonedStorage<RecordingForm> storage;
+  static RecordingForm* form = nullptr;
+  form = storage.make();
+  SetActiveFormLookup([]() -> PublishObserver* { return form; });
+  EventPublisher publisher;
+  publisher.Event().Attach([] { EXPECT_EQ(form->inProgress, 1); });
+  publisher.Event().Attach([] { storage.destroy(); });
+  publisher.Publish();  // must not finish the gone form's count
+  SetActiveFormLookup(nullptr);
+  form = nullptr;
 }
 
 TEST_F(ActiveFormBookkeeping, TypedPublishesDoNoBookkeeping) {

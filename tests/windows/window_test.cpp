@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "../native/poisoned_storage.h"
 #include "tessel/application.h"
 #include "tessel/brush.h"
 #include "tessel/cursor.h"
+#include "tessel/dropfiles.h"
 #include "tessel/fault.h"
 #include "tessel/font.h"
 #include "tessel/toolkitinit.h"
@@ -341,6 +343,18 @@ TEST(WindowProc, DroppedFilesArriveAsOneListAndAcceptanceFollowsTheHandlers) {
 
   window->DropFiles().Detach(handle);
   EXPECT_FALSE(acceptsFiles()) << "the last detach turns acceptance off";
+}
+
+TEST(WindowProc, AHandlerMayDestroyTheDropFilesEventItIsCalledFrom) {
+  static tessel::testing::PoisonedStorage<tessel::DropFilesEventPublisher> storage;
+  tessel::DropFilesEventPublisher* publisher = storage.make();
+  int calls = 0;
+  publisher->Event().Once([&](const std::vector<std::string>&) {
+    ++calls;
+    storage.destroy();
+  });
+  publisher->Publish(makeDrop({L"C:\\a.txt"}));  // must not read the gone event afterwards
+  EXPECT_EQ(calls, 1);
 }
 
 // ---- Geometry, limits and state ----
