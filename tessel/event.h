@@ -83,20 +83,24 @@ class BasicEvent {
     return *slots_;
   }
 
-  // Calls every handler present when the publish began, in slot order. Slots
-  // added meanwhile are not called; a slot emptied meanwhile is skipped. The
-  // list is kept alive for the pass, so a handler may destroy the event's owner.
+  // Calls every handler present when the publish began, in slot order. A
+  // handler attached meanwhile is not called, also in a reused slot; a slot
+  // emptied meanwhile is skipped. The list is kept alive for the pass, so a
+  // handler may destroy the event's owner.
   template <typename... CallArgs>
   void publish(CallArgs&&... args) const {
     if (!slots_) return;
     std::shared_ptr<Slots> slots = slots_;
-    const std::size_t count = slots->size();
-    for (std::size_t i = 0; i < count; ++i) {
-      std::shared_ptr<Handler> handler = (*slots)[i].handler;
-      if (!handler || !*handler) continue;
+    std::vector<std::shared_ptr<Handler>> present;
+    present.reserve(slots->size());
+    for (const Slot& slot : *slots) present.push_back(slot.handler);
+    for (std::size_t i = 0; i < present.size(); ++i) {
+      const std::shared_ptr<Handler>& handler = present[i];
+      // Detached, or detached and attached anew, since the pass began.
+      if (!handler || !*handler || (*slots)[i].handler != handler) continue;
       const bool once = (*slots)[i].once;
       (*handler)(args...);
-      if (once) (*slots)[i].handler.reset();
+      if (once && (*slots)[i].handler == handler) (*slots)[i].handler.reset();
     }
   }
 

@@ -62,6 +62,23 @@ TEST(Event, HandlerAttachedDuringPublishWaitsForTheNextPublish) {
   EXPECT_EQ(lateCalls, 1);
 }
 
+TEST(Event, HandlerAttachedDuringPublishIntoAReusedSlotWaitsToo) {
+  EventPublisher publisher;
+  int lateCalls = 0;
+  bool attached = false;
+  publisher.Event().Attach([&] {
+    if (!attached) {
+      attached = true;
+      EXPECT_EQ(publisher.Event().Attach([&] { ++lateCalls; }), 1) << "the emptied slot after this one";
+    }
+  });
+  publisher.Event().Detach(publisher.Event().Attach([] {}));
+  publisher.Publish();
+  EXPECT_EQ(lateCalls, 0);
+  publisher.Publish();
+  EXPECT_EQ(lateCalls, 1);
+}
+
 TEST(Event, HandlerDetachingALaterSlotPreventsThatCall) {
   EventPublisher publisher;
   int laterCalls = 0;
