@@ -124,6 +124,10 @@ TEST(WindowDispose, ASecondDisposePublishesNothingAndReleasesNoSecondReference) 
   EXPECT_EQ(group->Refs(), refs - 1);
   EXPECT_FALSE(IsWindow(handle));
   EXPECT_EQ(window->Handle(), nullptr);
+  // Without a window there is no DPI (0): sizes are 0, not a division by zero.
+  EXPECT_EQ(window->DPI(), 0);
+  EXPECT_EQ(window->Size(), (tessel::Size{0, 0}));
+  EXPECT_EQ(window->IntTo96DPI(7), 7);
 }
 
 TEST(WindowDispose, DestroyingTheNativeWindowDisposesTheObjectOnce) {
