@@ -463,6 +463,35 @@ TEST(FormDPI, ADPIChangeReachesEachWindowOnceAndTakesTheSuggestedBounds) {
   EXPECT_EQ(notifyIcon.readded, 1);
 }
 
+// Sends its form a change to 120 dpi from inside the first change it receives.
+class NestingDPIWidget : public SizedWidget {
+ public:
+  HWND form = nullptr;
+  std::vector<int> applied;
+  void ApplyDPI(int dpi) override {
+    applied.push_back(dpi);
+    SizedWidget::ApplyDPI(dpi);
+    if (applied.size() == 1) {
+      RECT suggested{40, 40, 40 + 500, 40 + 375};
+      SendMessageW(form, WM_DPICHANGED, MAKEWPARAM(120, 120), reinterpret_cast<LPARAM>(&suggested));
+    }
+  }
+};
+
+TEST(FormDPI, AChangeInsideAnotherIsHandledAsAChangeOfItsOwn) {
+  auto form = makeRealForm();
+  auto widget = makeWidget<NestingDPIWidget>(form.get());
+  widget->form = form->Handle();
+  RECT suggested{50, 60, 50 + 600, 60 + 450};
+  SendMessageW(form->Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+  EXPECT_EQ(widget->applied, (std::vector<int>{144, 120})) << "the inner change reaches the widget once more";
+  EXPECT_FALSE(form->Suspended());
+
+  // Both changes are over: the next one reaches the widget again.
+  SendMessageW(form->Handle(), WM_DPICHANGED, MAKEWPARAM(96, 96), reinterpret_cast<LPARAM>(&suggested));
+  EXPECT_EQ(widget->applied, (std::vector<int>{144, 120, 96}));
+}
+
 // ---- Key pre-processing ----
 
 // A tab widget double.
