@@ -13,6 +13,7 @@
 #include "tessel/dropfiles.h"
 #include "tessel/fault.h"
 #include "tessel/font.h"
+#include "tessel/registeredmessages.h"
 #include "tessel/toolkitinit.h"
 #include "tessel/windowclass.h"
 #include "tessel/windowregistry.h"
@@ -54,7 +55,16 @@ TEST(WindowClass, TheStartUpRegistersEveryToolkitClass) {
     info.cbSize = sizeof info;
     EXPECT_TRUE(GetClassInfoExW(GetModuleHandleW(nullptr), name, &info));
   }
-  EXPECT_NE(RegisterWindowMessageW(L"TesselSync"), 0u);
+  // The toolkit's own registrations, not the test's: registering a name again gives the same value.
+  const std::pair<UINT, const wchar_t*> messages[] = {
+      {tessel::syncMessage(), L"TesselSync"},
+      {tessel::taskbarButtonCreatedMessage(), L"TaskbarButtonCreated"},
+      {tessel::taskbarCreatedMessage(), L"TaskbarCreated"},
+  };
+  for (const auto& [registered, name] : messages) {
+    EXPECT_GE(registered, 0xC000u) << "a registered message, not 0";
+    EXPECT_EQ(registered, RegisterWindowMessageW(name));
+  }
 }
 
 TEST(WindowCreation, ASystemControlIsSubClassedAndKeepsItsOwnProcedure) {
