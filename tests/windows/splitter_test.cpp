@@ -8,6 +8,7 @@
 #include "tessel/boxlayout.h"
 #include "tessel/formbase.h"
 #include "tessel/splitter.h"
+#include "tessel/stopwatch.h"
 #include "window_fixtures.h"
 
 namespace {
@@ -142,9 +143,15 @@ TEST_F(SplitterRow, DraggingTheHandleMovesTheBoundaryAndTheSizesStay) {
   ASSERT_TRUE(pumpUntil([&] { return sideBySide() && left->BoundsPixels().Width == leftBefore - 40; }))
       << left->BoundsPixels().Width;
 
-  // A later pass keeps the dragged sizes.
+  // A later pass keeps the dragged sizes: wait until one has been applied.
+  auto watch = std::make_shared<tessel::stopwatch>();
+  form->SetStopwatch(watch);
+  auto applied = [&] {
+    const std::optional<tessel::stopwatchStats> stats = watch->Stats("applyLayoutResults");
+    return stats ? stats->count : std::int64_t{0};
+  };
   splitter->RequestLayout();
-  pumpUntil([] { return false; }, 200);
+  ASSERT_TRUE(pumpUntil([&] { return applied() > 0; })) << "no layout pass was applied";
   EXPECT_EQ(left->BoundsPixels().Width, leftBefore - 40);
 
   // The drag stops at the neighbour's minimum (20).
