@@ -708,8 +708,12 @@ TEST(ProgressIndicator, OverlaysAreSentAndKeptOnlyOnSuccess) {
 TEST(ProgressIndicator, TheFormMakesOneWhenTheTaskbarButtonExists) {
   auto form = makeRealForm();
   showWithoutActivating(*form);
-  // Whether this system has a taskbar-list object decides whether the form gets an indicator.
-  const bool systemHasTaskbarList = static_cast<bool>(tessel::newTaskbarList3(form->Handle()));
+  // Whether this system has a taskbar-list object decides whether the form gets
+  // an indicator; asked of the system directly, not through the code under test.
+  ITaskbarList3* probe = nullptr;
+  const bool systemHasTaskbarList = SUCCEEDED(CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_ALL, IID_ITaskbarList3,
+                                                               reinterpret_cast<void**>(&probe)));
+  if (probe) probe->Release();
   EXPECT_EQ(form->progressIndicator(), nullptr);
   SendMessageW(form->Handle(), tessel::taskbarButtonCreatedMessage(), 0, 0);
   EXPECT_EQ(form->progressIndicator() != nullptr, systemHasTaskbarList);
