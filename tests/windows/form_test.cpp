@@ -26,6 +26,7 @@
 #include "tessel/windowgroup.h"
 #include "tessel/windowtext.h"
 #include "tessel/winversion.h"
+#include "form_fixtures.h"
 #include "window_fixtures.h"
 
 namespace {
@@ -36,26 +37,6 @@ using tessel::Rectangle;
 using tessel::Size;
 
 // ---- Fixtures ----
-
-// The smallest real form.
-class PlainForm : public tessel::FormBase {};
-
-// A pop-up by default: with a caption or a sizing border Wine hands the window
-// to the (absent) window manager, and every destruction waits for it.
-Owned<PlainForm> makeRealForm(DWORD style = WS_POPUP, int width = 400, int height = 300) {
-  Owned<PlainForm> form(new PlainForm());
-  tessel::WindowCfg cfg;
-  cfg.Window = form.get();
-  cfg.ClassName = mainWindowClass;
-  cfg.Style = style;
-  cfg.X = 40;
-  cfg.Y = 40;
-  cfg.Width = width;
-  cfg.Height = height;
-  tessel::Result<void> made = tessel::initWindowWithCfg(cfg);
-  EXPECT_TRUE(made) << made.error().Message();
-  return form;
-}
 
 // A widget whose layout item wants 50 x 20 and may grow and shrink horizontally.
 class SizedWidget : public TestWidget {
@@ -89,48 +70,6 @@ struct LaidOutForm {
     return a.X == 9 && a.Width == width && b.X == 9 && b.Width == width && b.Y >= a.Y + 20 + 6;
   }
 };
-
-// Ends a form's message loop with WM_QUIT (wParam 0xDEAD) if it runs longer
-// than allowed, so that a broken loop fails the test instead of hanging it.
-class Watchdog {
- public:
-  explicit Watchdog(std::chrono::milliseconds limit = std::chrono::seconds(5))
-      : thread_(GetCurrentThreadId()), worker_([this, limit] {
-          std::unique_lock lock(mutex_);
-          if (!stop_.wait_for(lock, limit, [this] { return stopped_; })) {
-            fired = true;
-            PostThreadMessageW(thread_, WM_QUIT, 0xDEAD, 0);
-          }
-        }) {}
-  ~Watchdog() {
-    {
-      std::lock_guard lock(mutex_);
-      stopped_ = true;
-    }
-    stop_.notify_one();
-    worker_.join();
-    // A quit message the loop did not see must not end the next test's loop.
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-    }
-  }
-  std::atomic<bool> fired{false};
-
- private:
-  DWORD thread_;
-  std::mutex mutex_;
-  std::condition_variable stop_;
-  bool stopped_ = false;
-  std::thread worker_;
-};
-
-// Runs the form's Run under a watchdog; a fired watchdog fails the test.
-int runGuarded(tessel::Form& form) {
-  Watchdog watchdog;
-  const int result = form.Run();
-  EXPECT_FALSE(watchdog.fired) << "the message loop did not end by itself";
-  return result;
-}
 
 // ---- Showing, running and laying out ----
 

@@ -6,9 +6,9 @@
 
 #include "../native/layout_fixtures.h"
 #include "tessel/boxlayout.h"
-#include "tessel/formbase.h"
 #include "tessel/splitter.h"
 #include "tessel/stopwatch.h"
+#include "form_fixtures.h"
 #include "window_fixtures.h"
 
 namespace {
@@ -16,8 +16,6 @@ namespace {
 using namespace testing_support;
 using tessel::Owned;
 using tessel::Rectangle;
-
-class PlainForm : public tessel::FormBase {};
 
 // A widget that may shrink to 20 and grow horizontally, like a line edit.
 class FlexWidget : public TestWidget {
@@ -38,16 +36,8 @@ struct SplitterRow : ::testing::Test {
   Owned<FlexWidget> left, right;
 
   void SetUp() override {
-    form.reset(new PlainForm());
-    tessel::WindowCfg cfg;
-    cfg.Window = form.get();
-    cfg.ClassName = mainWindowClass;
-    cfg.Style = WS_POPUP;
-    cfg.X = 40;
-    cfg.Y = 40;
-    cfg.Width = 400;
-    cfg.Height = 200;
-    ASSERT_TRUE(tessel::initWindowWithCfg(cfg));
+    form = makeRealForm(WS_POPUP, 400, 200);
+    ASSERT_TRUE(form->Handle());
     ASSERT_TRUE(form->SetLayout(tessel::NewVBoxLayout()));
     auto made = tessel::NewHSplitter(form.get());
     ASSERT_TRUE(made) << made.error().Message();

@@ -176,6 +176,22 @@ inline void pumpPending() {
   }
 }
 
+// The colour of pixel (x, y) after the window erased its background into a
+// memory bitmap of 400 x 300 pixels.
+inline COLORREF erasedPixel(tessel::Window& window, int x, int y) {
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 400, 300);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  EXPECT_EQ(SendMessageW(window.Handle(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(memory), 0), 1);
+  COLORREF pixel = GetPixel(memory, x, y);
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return pixel;
+}
+
 // Counts the publishes of an event.
 struct Counter {
   int count = 0;

@@ -165,21 +165,6 @@ TEST(WindowProc, EraseBackgroundOfATopLevelWindowReturnsZero) {
   ReleaseDC(form->Handle(), dc);
 }
 
-// The colour of pixel (x, y) after the widget erased its background into a memory bitmap.
-COLORREF erasedPixel(tessel::Window& widget, int x, int y) {
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, 100, 100);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  EXPECT_EQ(SendMessageW(widget.Handle(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(memory), 0), 1);
-  COLORREF pixel = GetPixel(memory, x, y);
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return pixel;
-}
-
 TEST(WindowProc, ATransparentWidgetIsPaintedWithTheFirstBackgroundUpItsParents) {
   auto top = makeTopWindow();
   auto outer = makeComposite(top.get());
