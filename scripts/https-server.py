@@ -43,9 +43,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.write(body)
 
     def do_GET(self):
+        # One line per request, "<path with query> <TAB> <user agent>", so that a
+        # test finds the header of its own request.
         with open(os.path.join(self.files, "agents"), "a") as log:
-            log.write(self.headers.get("User-Agent", "") + "\n")
-        parts = self.path.split("/")
+            log.write(self.path + "\t" + self.headers.get("User-Agent", "") + "\n")
+        parts = self.path.split("?")[0].split("/")
         if len(parts) == 3 and parts[1] == "bytes":
             return self.send_body(200, pattern(int(parts[2])))
         if len(parts) == 3 and parts[1] == "redirect":
