@@ -47,36 +47,24 @@ TEST(Event, OnceHandlerRunsOnceAndItsSlotIsReused) {
 }
 
 TEST(Event, HandlerAttachedDuringPublishWaitsForTheNextPublish) {
-  EventPublisher publisher;
-  int lateCalls = 0;
-  bool attached = false;
-  publisher.Event().Attach([&] {
-    if (!attached) {
-      attached = true;
-      publisher.Event().Attach([&] { ++lateCalls; });
-    }
-  });
-  publisher.Publish();
-  EXPECT_EQ(lateCalls, 0);
-  publisher.Publish();
-  EXPECT_EQ(lateCalls, 1);
-}
-
-TEST(Event, HandlerAttachedDuringPublishIntoAReusedSlotWaitsToo) {
-  EventPublisher publisher;
-  int lateCalls = 0;
-  bool attached = false;
-  publisher.Event().Attach([&] {
-    if (!attached) {
-      attached = true;
-      EXPECT_EQ(publisher.Event().Attach([&] { ++lateCalls; }), 1) << "the emptied slot after this one";
-    }
-  });
-  publisher.Event().Detach(publisher.Event().Attach([] {}));
-  publisher.Publish();
-  EXPECT_EQ(lateCalls, 0);
-  publisher.Publish();
-  EXPECT_EQ(lateCalls, 1);
+  // In a new slot at the end, and in an emptied slot after the running handler.
+  for (const bool reusedSlot : {false, true}) {
+    SCOPED_TRACE(reusedSlot ? "reused slot" : "new slot");
+    EventPublisher publisher;
+    int lateCalls = 0;
+    bool attached = false;
+    publisher.Event().Attach([&] {
+      if (!attached) {
+        attached = true;
+        EXPECT_EQ(publisher.Event().Attach([&] { ++lateCalls; }), 1);
+      }
+    });
+    if (reusedSlot) publisher.Event().Detach(publisher.Event().Attach([] {}));
+    publisher.Publish();
+    EXPECT_EQ(lateCalls, 0);
+    publisher.Publish();
+    EXPECT_EQ(lateCalls, 1);
+  }
 }
 
 TEST(Event, HandlerDetachingALaterSlotPreventsThatCall) {
