@@ -23,16 +23,7 @@ class PlainForm : public tessel::FormBase {};
 // to the (absent) window manager, and every destruction waits for it.
 inline tessel::Owned<PlainForm> makeRealForm(DWORD style = WS_POPUP, int width = 400, int height = 300) {
   tessel::Owned<PlainForm> form(new PlainForm());
-  tessel::WindowCfg cfg;
-  cfg.Window = form.get();
-  cfg.ClassName = mainWindowClass;
-  cfg.Style = style;
-  cfg.X = 40;
-  cfg.Y = 40;
-  cfg.Width = width;
-  cfg.Height = height;
-  tessel::Result<void> made = tessel::initWindowWithCfg(cfg);
-  EXPECT_TRUE(made) << made.error().Message();
+  initTopLevelWindow(form.get(), style, {40, 40, width, height});
   return form;
 }
 
