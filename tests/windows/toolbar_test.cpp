@@ -270,14 +270,13 @@ TEST(ToolBarDisposal, DisposingReleasesEveryAction) {
   EXPECT_TRUE(hidden->SetVisible(true));
 }
 
-TEST(ToolBarDisposal, ABarWhoseClearFailedLeavesNoActionReportingToIt) {
+TEST(ToolBarDisposal, ABarDeletedWithoutItsOwnDisposeLeavesNoActionReportingToIt) {
   BarFixture f;
   ASSERT_TRUE(f.bar);
   auto open = action("Open");
   ASSERT_TRUE(f.bar->Actions().Add(open));
-  // The button goes behind the bar's back, so the bar's own removal fails in Dispose.
-  ASSERT_TRUE(SendMessageW(f.hwnd(), TB_DELETEBUTTON, 0, 0));
-  f.bar.reset();
+  // Deleted plainly, not through Owned: only the window base's disposal runs, no clear of the actions.
+  delete f.bar.release();
   EXPECT_EQ(open->refCount(), 0);
   ASSERT_EQ(open->changedHandlerCount(), 0) << "the gone bar is still registered";
   EXPECT_TRUE(open->SetText("Open again"));
