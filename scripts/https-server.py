@@ -104,9 +104,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         return self.send_body(200, body)
 
     def do_GET(self):
+        # One line per request, "<path with query> <TAB> <user agent>", so that a
+        # test finds the header of its own request.
         with open(os.path.join(self.files, "agents"), "a") as log:
-            log.write(self.headers.get("User-Agent", "") + " " + self.path + "\n")
-        parts = self.path.split("/")
+            log.write(self.path + "\t" + self.headers.get("User-Agent", "") + "\n")
+        parts = self.path.split("?")[0].split("/")
         if len(parts) != 3:
             return self.send_body(404, b"not here")
         kind, arg = parts[1], parts[2]

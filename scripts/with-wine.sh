@@ -60,8 +60,17 @@ rm -f "$display_file"
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "with-wine: creating Wine prefix in $WINEPREFIX (takes a few seconds, once)" >&2
-  wine wineboot --init >/dev/null 2>&1
+  # Quiet when it works; when it does not, its own output says why.
+  boot_log=$prefix/wineboot.log
+  boot_rc=0
+  wine wineboot --init >"$boot_log" 2>&1 || boot_rc=$?
   wineserver -w 2>/dev/null || true
+  if [ "$boot_rc" -ne 0 ] || [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "with-wine: creating the Wine prefix failed (wineboot exit status $boot_rc); its output:" >&2
+    cat "$boot_log" >&2
+    echo "with-wine: remove $WINEPREFIX before trying again" >&2
+    exit 1
+  fi
 fi
 wineserver -p
 # Start Wine's background services now, detached from our output: started by a

@@ -130,6 +130,8 @@ class Action : public std::enable_shared_from_this<Action> {
   void raiseTriggered();
   // The number of lists holding the action.
   int refCount() const noexcept { return refCount_; }
+  // The number of menus and tool bars registered for its changes.
+  int changedHandlerCount() const noexcept { return static_cast<int>(changedHandlers_.size()); }
 
  private:
   friend class ActionList;

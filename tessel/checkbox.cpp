@@ -30,16 +30,26 @@ CheckState CheckBox::CheckState() const {
 
 void CheckBox::SetCheckState(tessel::CheckState state) {
   if (state == CheckState()) return;
-  // A two-state control cannot hold the indeterminate state (it would show checked).
-  if (state == tessel::CheckState::CheckIndeterminate) (void)SetTristate(true);
+  // A two-state control cannot hold the indeterminate state (it would show
+  // checked): it is three-state while it shows that state only.
+  if (state == tessel::CheckState::CheckIndeterminate && !Tristate()) {
+    (void)SetTristate(true);
+    tristateForIndeterminate_ = true;
+  }
   (void)sysbind::SendMessage(Handle(), BM_SETCHECK, static_cast<WPARAM>(state), 0);
+  if (state != tessel::CheckState::CheckIndeterminate) endTristateForIndeterminate();
   publishCheckedChanged();
   checkStateChangedPublisher_.Publish();
 }
 
 void CheckBox::setChecked(bool checked) {
   Button::setChecked(checked);
+  endTristateForIndeterminate();
   checkStateChangedPublisher_.Publish();
+}
+
+void CheckBox::endTristateForIndeterminate() {
+  if (tristateForIndeterminate_) (void)SetTristate(false);
 }
 
 bool CheckBox::Tristate() const {
@@ -47,6 +57,7 @@ bool CheckBox::Tristate() const {
 }
 
 Result<void> CheckBox::SetTristate(bool tristate) {
+  tristateForIndeterminate_ = false;
   if (tristate == Tristate()) return Ok();
   // BM_SETSTYLE, not a plain style write: the control must learn its new type.
   const DWORD style = static_cast<DWORD>(sysbind::GetWindowLong(Handle(), GWL_STYLE));
@@ -82,8 +93,11 @@ Result<void> CheckBox::RestoreState() {
 }
 
 LRESULT CheckBox::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  // The control has toggled itself already; Button's handling then raises Clicked.
+  // The control has toggled itself already (out of an indeterminate state set
+  // by the program, so the user's clicks go back to two states); Button's
+  // handling then raises Clicked.
   if (msg == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
+    endTristateForIndeterminate();
     publishCheckedChanged();
     checkStateChangedPublisher_.Publish();
   }

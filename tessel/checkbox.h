@@ -25,7 +25,8 @@ class CheckBox : public Button {
 
   tessel::CheckState CheckState() const;
   // Changes the state and publishes CheckedChanged, then CheckStateChanged;
-  // equal state does nothing. The indeterminate state makes the box three-state.
+  // equal state does nothing. A two-state box is three-state while it shows
+  // the indeterminate state, so the user's clicks still cycle through two states.
   void SetCheckState(tessel::CheckState state);
   Event& CheckStateChanged() noexcept { return checkStateChangedPublisher_.Event(); }
 
@@ -51,7 +52,11 @@ class CheckBox : public Button {
   friend Result<void> InitCheckBox(CheckBox* checkBox, Window* parent);
   friend Result<Owned<CheckBox>> NewCheckBox(Window* parent);
 
+  // Back to two states, if only the indeterminate state made the box three-state.
+  void endTristateForIndeterminate();
+
   EventPublisher checkStateChangedPublisher_;
+  bool tristateForIndeterminate_ = false;  // SetCheckState, not the caller, made the box three-state
 };
 
 // A check box in parent.

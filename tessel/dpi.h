@@ -25,10 +25,13 @@ inline Margins scaleMargins(const Margins& m, double factor) noexcept {
   return {scaleInt(m.HNear, factor), scaleInt(m.VNear, factor), scaleInt(m.HFar, factor), scaleInt(m.VFar, factor)};
 }
 
+// A DPI of 0 or less (a window that is not bound or gone) converts as 96 dpi,
+// both ways, rather than dividing by zero.
+inline int dpiOr96(int dpi) noexcept { return dpi > 0 ? dpi : 96; }
 // The factor from 96-dpi units to pixels at dpi.
-inline double factorFrom96DPI(int dpi) noexcept { return static_cast<double>(dpi) / 96.0; }
+inline double factorFrom96DPI(int dpi) noexcept { return static_cast<double>(dpiOr96(dpi)) / 96.0; }
 // The factor from pixels at dpi to 96-dpi units.
-inline double factorTo96DPI(int dpi) noexcept { return 96.0 / static_cast<double>(dpi); }
+inline double factorTo96DPI(int dpi) noexcept { return 96.0 / static_cast<double>(dpiOr96(dpi)); }
 
 // 96-dpi units to pixels at dpi.
 inline std::int64_t IntFrom96DPI(std::int64_t value, int dpi) noexcept { return scaleInt(value, factorFrom96DPI(dpi)); }

@@ -48,7 +48,10 @@ std::vector<std::string> droppedFilePaths(HDROP drop) {
 void DropFilesEventPublisher::Publish(HDROP drop) {
   std::vector<std::string> paths = droppedFilePaths(drop);
   sysbind::DragFinish(drop);
+  const std::weak_ptr<const void> eventAlive = event_.lifetime_.Watch();
   event_.publisher_.Publish(paths);
+  // A handler may have destroyed the window, and this publisher with it.
+  if (eventAlive.expired()) return;
   // A once-handler leaves by itself; with none left the window refuses further drops.
   if (!event_.HasHandlers() && event_.hWnd_) sysbind::DragAcceptFiles(event_.hWnd_, FALSE);
 }

@@ -42,6 +42,7 @@ class DropFilesEvent {
 
   HWND hWnd_ = nullptr;
   BasicEventPublisher<const std::vector<std::string>&> publisher_;
+  LifetimeToken lifetime_;  // tells a publish whether a handler destroyed the event
 };
 
 class DropFilesEventPublisher {

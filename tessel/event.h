@@ -83,20 +83,24 @@ class BasicEvent {
     return *slots_;
   }
 
-  // Calls every handler present when the publish began, in slot order. Slots
-  // added meanwhile are not called; a slot emptied meanwhile is skipped. The
-  // list is kept alive for the pass, so a handler may destroy the event's owner.
+  // Calls every handler present when the publish began, in slot order. A
+  // handler attached meanwhile is not called, also in a reused slot; a slot
+  // emptied meanwhile is skipped. The list is kept alive for the pass, so a
+  // handler may destroy the event's owner.
   template <typename... CallArgs>
   void publish(CallArgs&&... args) const {
     if (!slots_) return;
     std::shared_ptr<Slots> slots = slots_;
-    const std::size_t count = slots->size();
-    for (std::size_t i = 0; i < count; ++i) {
-      std::shared_ptr<Handler> handler = (*slots)[i].handler;
-      if (!handler || !*handler) continue;
+    std::vector<std::shared_ptr<Handler>> present;
+    present.reserve(slots->size());
+    for (const Slot& slot : *slots) present.push_back(slot.handler);
+    for (std::size_t i = 0; i < present.size(); ++i) {
+      const std::shared_ptr<Handler>& handler = present[i];
+      // Detached, or detached and attached anew, since the pass began.
+      if (!handler || !*handler || (*slots)[i].handler != handler) continue;
       const bool once = (*slots)[i].once;
       (*handler)(args...);
-      if (once) (*slots)[i].handler.reset();
+      if (once && (*slots)[i].handler == handler) (*slots)[i].handler.reset();
     }
   }
 
@@ -156,6 +160,20 @@ class BasicEventPublisher {
   BasicEvent<Args...> event_;
 };
 
+// Held by an object whose end a publish must notice: a handler may destroy
+// the object that owns the event. A copy is a token of its own.
+class LifetimeToken {
+ public:
+  LifetimeToken() = default;
+  LifetimeToken(const LifetimeToken&) : LifetimeToken() {}
+  LifetimeToken& operator=(const LifetimeToken&) noexcept { return *this; }
+  // Expires when the holder goes.
+  std::weak_ptr<const void> Watch() const noexcept { return token_; }
+
+ private:
+  std::shared_ptr<const int> token_ = std::make_shared<const int>(0);
+};
+
 // ---- The untyped event, with the active form's publish bookkeeping ----
 
 using Event = BasicEvent<>;
@@ -169,8 +187,14 @@ class PublishObserver {
  public:
   virtual void PublishStarted() = 0;   // adds 1 to the in-progress event count
   virtual void PublishFinished() = 0;  // subtracts 1; at 0 starts a scheduled layout
+  // Expires when the observer goes: a handler may destroy the form it publishes in.
+  std::weak_ptr<const void> Lifetime() const noexcept { return lifetime_.Watch(); }
+
  protected:
   ~PublishObserver() = default;
+
+ private:
+  LifetimeToken lifetime_;
 };
 
 // Finds the active form of the calling thread's window group, or null. The

@@ -37,12 +37,23 @@ Result<std::shared_ptr<Icon>> IconCache::Icon(const std::shared_ptr<Image>& imag
   return icon;
 }
 
+Result<std::shared_ptr<Icon>> IconCache::ExtractedIcon(const ExtractableIcon& source) {
+  auto key = std::make_tuple(source.FilePath_(), source.Index_(), source.Size_());
+  if (auto found = extractedIcons_.find(key); found != extractedIcons_.end()) return found->second;
+  auto icon = NewIconExtractedFromFileWithSize(std::get<0>(key), std::get<1>(key), std::get<2>(key));
+  if (!icon) return icon.error();
+  extractedIcons_.emplace(std::move(key), *icon);
+  return icon;
+}
+
 void IconCache::Clear() {
   for (auto& [key, bitmap] : imageAndDPI2Bitmap_) bitmap->Dispose();
   for (auto& [key, icon] : imageAndDPI2Icon_)
     if (icon != key.image) icon->Dispose();
+  for (auto& [key, icon] : extractedIcons_) icon->Dispose();
   imageAndDPI2Bitmap_.clear();
   imageAndDPI2Icon_.clear();
+  extractedIcons_.clear();
 }
 
 IconCache& sharedIconCache() {

@@ -5,7 +5,10 @@
 // Threads: the user-interface thread only.
 #pragma once
 
+#include <map>
 #include <memory>
+#include <string>
+#include <tuple>
 #include <unordered_map>
 
 #include "tessel/bitmap.h"
@@ -21,10 +24,13 @@ class IconCache {
   // An icon that can make a handle for dpi is its own answer; any other image
   // is drawn into a new icon for dpi.
   Result<std::shared_ptr<tessel::Icon>> Icon(const std::shared_ptr<Image>& image, int dpi);
+  // The icon extracted from the source's file, index and size: once per
+  // those three, so that repeated conversions share one icon (and its entries).
+  Result<std::shared_ptr<tessel::Icon>> ExtractedIcon(const ExtractableIcon& source);
 
-  // Forgets every entry and disposes of what the cache made: every bitmap and
-  // every icon drawn from another image (an icon that was its own answer
-  // belongs to its owner and is left as it is). Handles given out before are
+  // Forgets every entry and disposes of what the cache made: every bitmap,
+  // every extracted icon and every icon drawn from another image (an icon that
+  // was its own answer belongs to its owner and is left as it is). Handles given out before are
   // invalid afterwards. The cache stays usable.
   void Clear();
   // The same as Clear.
@@ -42,6 +48,8 @@ class IconCache {
 
   std::unordered_map<imageAndDPI, std::shared_ptr<tessel::Bitmap>, imageAndDPIHash> imageAndDPI2Bitmap_;
   std::unordered_map<imageAndDPI, std::shared_ptr<tessel::Icon>, imageAndDPIHash> imageAndDPI2Icon_;
+  // File path, icon index and size, as ExtractableIcon gives them.
+  std::map<std::tuple<std::string, int, int>, std::shared_ptr<tessel::Icon>> extractedIcons_;
 };
 
 // The process-wide icon cache, made by the first call (the toolkit start-up calls it).

@@ -13,7 +13,8 @@ Result<std::shared_ptr<Image>> ImageFrom(const ImageValue& value) {
     Result<std::shared_ptr<Image>> operator()(const std::shared_ptr<Image>& image) const { return image; }
     Result<std::shared_ptr<Image>> operator()(const std::shared_ptr<ExtractableIcon>& extractable) const {
       if (!extractable) return std::shared_ptr<Image>();
-      auto icon = NewIconExtractedFromFileWithSize(extractable->FilePath_(), extractable->Index_(), extractable->Size_());
+      // Extracted once per file, index and size, not once per conversion.
+      auto icon = sharedIconCache().ExtractedIcon(*extractable);
       if (!icon) return icon.error();
       return std::shared_ptr<Image>(*icon);
     }

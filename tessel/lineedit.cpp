@@ -130,8 +130,10 @@ void LineEdit::SetTextColor(Color color) {
 
 void LineEdit::initCharWidth() {
   tessel::Font* font = Font();
-  if (font == charWidthFont_) return;
+  const int dpi = DPI();
+  if (font == charWidthFont_ && dpi == charWidthDPI_) return;
   charWidthFont_ = font;
+  charWidthDPI_ = dpi;
   charWidth_ = fallbackCharWidth;
   if (!font) return;
 
@@ -140,7 +142,7 @@ void LineEdit::initCharWidth() {
     (void)newError("GetDC failed");
     return;
   }
-  SelectedObject selected(dc.Get(), font->handleForDPI(DPI()));
+  SelectedObject selected(dc.Get(), font->handleForDPI(dpi));
   SIZE extent{};
   if (!sysbind::GetTextExtentPoint32(dc.Get(), L"M", 1, &extent)) {
     (void)newError("GetTextExtentPoint32 failed");

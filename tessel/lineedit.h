@@ -108,7 +108,7 @@ class LineEdit : public WidgetBase,
   friend Result<void> InitLineEdit(LineEdit* edit, Window* parent);
   friend Result<Owned<LineEdit>> NewLineEdit(Window* parent);
 
-  // Measures charWidth for the effective font unless it was measured for it already.
+  // Measures charWidth for the effective font and DPI unless it was measured for them already.
   void initCharWidth();
   // Registers "ReadOnly" and "Text".
   void registerProperties();
@@ -117,6 +117,7 @@ class LineEdit : public WidgetBase,
   EventPublisher readOnlyChangedPublisher_;
   EventPublisher textChangedPublisher_;
   tessel::Font* charWidthFont_ = nullptr;  // the font charWidth_ was measured for; shared, not owned
+  int charWidthDPI_ = 0;                   // the DPI it was measured at
   std::int64_t charWidth_ = 8;
   Color textColor_ = 0;
 };

@@ -128,6 +128,9 @@ void Splitter::Dispose() {
 
 Splitter::~Splitter() {
   removing_ = true;
+  // A widget that outlives the splitter must not call back into it.
+  for (WidgetBase* child : children())
+    if (!dynamic_cast<splitterHandle*>(child)) detachVisibleChangedHandler(child);
   // The handles leave the list before they go.
   ownedHandles_.clear();
 }
@@ -273,6 +276,11 @@ void Splitter::onWidgetVisibleChanged(WidgetBase* widget) {
   RequestLayout();
 }
 
+void Splitter::detachVisibleChangedHandler(WidgetBase* widget) {
+  if (std::optional<splitterLayoutItem> record = layout_->records()->record(handleOf(*widget)))
+    widget->VisibleChanged().Detach(record->visibleChangedHandle);
+}
+
 Result<void> Splitter::onRemovingWidget(int index, WidgetBase* widget) {
   // Refused before the handle's window is detached, so a refusal changes nothing.
   if (dynamic_cast<splitterHandle*>(widget) && !removing_) return newError("cannot remove splitter handle");
@@ -283,9 +291,7 @@ Result<void> Splitter::onRemovedWidget(int index, WidgetBase* widget) {
   const bool isHandle = dynamic_cast<splitterHandle*>(widget) != nullptr;
   if (isHandle && !removing_) return newError("cannot remove splitter handle");
 
-  if (!isHandle)
-    if (std::optional<splitterLayoutItem> record = layout_->records()->record(handleOf(*widget)))
-      widget->VisibleChanged().Detach(record->visibleChangedHandle);
+  if (!isHandle) detachVisibleChangedHandler(widget);
   RequestLayout();
 
   if (!isHandle && children().Len() >= 2)

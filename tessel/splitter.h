@@ -112,6 +112,8 @@ class Splitter : public ContainerBase {
   Result<void> insertHandle(int index);
   Result<void> removeHandle(int index);
   void onWidgetVisibleChanged(WidgetBase* widget);
+  // Empties the splitter's slot in the widget's visibility event.
+  void detachVisibleChangedHandler(WidgetBase* widget);
 
   // The widgets (the children at even positions).
   std::vector<WidgetBase*> widgets() const;

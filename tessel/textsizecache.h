@@ -1,7 +1,8 @@
 // The per-window cache of measured text sizes. Every window base owns one
-// (its calcTextSizeInfo2TextSize): it lives as long as the window and is never
-// cleared, so repeated layout passes measure each text once per width, font
-// and DPI. Platform-neutral; the measuring itself is textmeasure.h's.
+// (its calcTextSizeInfo2TextSize): it lives as long as the window, so repeated
+// layout passes measure each text once per width, font and DPI. The key holds
+// the window's width, so every resize adds entries: a full cache starts afresh.
+// Platform-neutral; the measuring itself is textmeasure.h's.
 //
 // Owned by its window and used on the user-interface thread only.
 #pragma once
@@ -42,9 +43,13 @@ class TextSizeCache {
   Size GetOrMeasure(const TextSizeKey& key, Measure&& measure) {
     if (auto found = sizes_.find(key); found != sizes_.end()) return found->second;
     Size size = measure();
+    if (sizes_.size() >= Capacity) sizes_.clear();
     sizes_.emplace(key, size);
     return size;
   }
+
+  // The most measurements kept: a window's texts at a handful of widths.
+  static constexpr std::size_t Capacity = 1024;
 
   // The number of stored measurements.
   std::size_t Count() const noexcept { return sizes_.size(); }

@@ -230,6 +230,11 @@ void ToolBar::applyFont(tessel::Font* font) {
   RequestLayout();
 }
 
+ToolBar::~ToolBar() {
+  if (actions_)
+    for (int i = 0; i < actions_->Len(); ++i) actions_->At(i)->removeChangedHandler(this);
+}
+
 void ToolBar::Dispose() {
   // The buttons go while the control still exists; the actions are released
   // (also after the control went, so that no action keeps this bar registered).

@@ -43,7 +43,8 @@ struct ToolBarButtonFields {
 
 class ToolBar : public WidgetBase, public ToolBarish, public actionListObserver, public actionChangedHandler {
  public:
-  ~ToolBar() override = default;
+  // A clear that failed in Dispose leaves actions behind; none keeps this bar as a handler.
+  ~ToolBar() override;
 
   ActionList& Actions() noexcept { return *actions_; }
   ToolBarButtonStyle ButtonStyle() const noexcept { return buttonStyle_; }

@@ -5,6 +5,7 @@
 #include "tessel/container.h"
 #include "tessel/form.h"
 #include "tessel/lasterror.h"
+#include "tessel/layoutitemtree.h"
 #include "tessel/tooltip.h"
 #include "tessel/windowgroup.h"
 #include "tessel/windowregistry.h"
@@ -112,7 +113,8 @@ Result<void> WidgetBase::SetAlwaysConsumeSpace(bool value) {
 }
 
 tessel::LayoutFlags WidgetBase::LayoutFlags() {
-  std::unique_ptr<LayoutItem> item = CreateLayoutItem(std::make_shared<LayoutContext>(DPI()));
+  // The tree builder's item: a container answers with its children and base fields.
+  std::unique_ptr<LayoutItem> item = createLayoutItemForWidget(*this);
   return item ? item->LayoutFlags() : 0;
 }
 

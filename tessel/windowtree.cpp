@@ -2,21 +2,22 @@
 
 #include <memory>
 #include <unordered_set>
+#include <utility>
 
 #include "sysbind/user32.h"
 #include "tessel/container.h"
-#include "tessel/fault.h"
 #include "tessel/windowbase.h"
 
 namespace tessel {
-
-namespace {
 
 // The windows handled during a DPI change; null outside one. User-interface thread only.
 struct DPIChangeSets {
   std::unordered_set<const Window*> fontApplied;
   std::unordered_set<const Window*> dpiApplied;
 };
+
+namespace {
+
 std::unique_ptr<DPIChangeSets>& dpiChangeSets() {
   static std::unique_ptr<DPIChangeSets> sets;
   return sets;
@@ -85,11 +86,8 @@ void applyDPIToDescendants(Window& window, int dpi) {
   });
 }
 
-DPIChangeScope::DPIChangeScope() {
-  if (dpiChangeSets()) Panic("DPIChangeScope is not nestable");
-  dpiChangeSets() = std::make_unique<DPIChangeSets>();
-}
+DPIChangeScope::DPIChangeScope() : outer_(std::exchange(dpiChangeSets(), std::make_unique<DPIChangeSets>())) {}
 
-DPIChangeScope::~DPIChangeScope() { dpiChangeSets().reset(); }
+DPIChangeScope::~DPIChangeScope() { dpiChangeSets() = std::move(outer_); }
 
 }  // namespace tessel

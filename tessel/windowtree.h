@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 namespace tessel {
 
@@ -28,15 +29,21 @@ void applySysColorsToDescendants(Window& window);
 // The window itself gets the window base's ApplyDPI; every descendant its ApplyDPI.
 void applyDPIToDescendants(Window& window, int dpi);
 
+struct DPIChangeSets;
+
 // While one exists (a form handling WM_DPICHANGED), the font and DPI
 // traversals treat each window once: windows already handled are skipped,
-// their subtrees still walked. Not nestable.
+// their subtrees still walked. A change that arrives inside another is a new
+// change with sets of its own; the outer change's sets come back after it.
 class DPIChangeScope {
  public:
   DPIChangeScope();
   ~DPIChangeScope();
   DPIChangeScope(const DPIChangeScope&) = delete;
   DPIChangeScope& operator=(const DPIChangeScope&) = delete;
+
+ private:
+  std::unique_ptr<DPIChangeSets> outer_;
 };
 
 }  // namespace tessel

@@ -29,6 +29,10 @@ TEST(Dpi, IntConversionsRoundHalvesAwayFromZero) {
       {-7, 192, -14, -4},
       {1, 72, 1, 1},       // 0.75 -> 1; 1.333 -> 1
       {2, 72, 2, 3},       // 1.5 -> 2; 2.667 -> 3
+      {7, 0, 7, 7},        // no DPI (an unbound window): as 96 dpi, not a division by zero
+      {-7, 0, -7, -7},
+      {0, 0, 0, 0},
+      {7, -96, 7, 7},
   };
   for (const IntCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.value << " at " << c.dpi << " dpi");
@@ -50,6 +54,9 @@ TEST(Dpi, SizesAndMarginsConvertEveryMember) {
   EXPECT_EQ(scaleSize(Size{3, -3}, 1.5), (Size{5, -5}));
   EXPECT_EQ(MarginsFrom96DPI(Margins{1, 2, 3, -1}, 144), (Margins{2, 3, 5, -2}));
   EXPECT_EQ(scaleMargins(Margins{1, 1, 1, 1}, 0.5), (Margins{1, 1, 1, 1}));
+  EXPECT_EQ(SizeTo96DPI(Size{0, 0}, 0), (Size{0, 0}));
+  EXPECT_EQ(SizeFrom96DPI(Size{10, 20}, 0), (Size{10, 20}));
+  EXPECT_EQ(MarginsFrom96DPI(Margins{1, 2, 3, 4}, 0), (Margins{1, 2, 3, 4}));
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "poisoned_storage.h"
+
 namespace tessel {
 namespace {
 
@@ -45,19 +47,24 @@ TEST(Event, OnceHandlerRunsOnceAndItsSlotIsReused) {
 }
 
 TEST(Event, HandlerAttachedDuringPublishWaitsForTheNextPublish) {
-  EventPublisher publisher;
-  int lateCalls = 0;
-  bool attached = false;
-  publisher.Event().Attach([&] {
-    if (!attached) {
-      attached = true;
-      publisher.Event().Attach([&] { ++lateCalls; });
-    }
-  });
-  publisher.Publish();
-  EXPECT_EQ(lateCalls, 0);
-  publisher.Publish();
-  EXPECT_EQ(lateCalls, 1);
+  // In a new slot at the end, and in an emptied slot after the running handler.
+  for (const bool reusedSlot : {false, true}) {
+    SCOPED_TRACE(reusedSlot ? "reused slot" : "new slot");
+    EventPublisher publisher;
+    int lateCalls = 0;
+    bool attached = false;
+    publisher.Event().Attach([&] {
+      if (!attached) {
+        attached = true;
+        EXPECT_EQ(publisher.Event().Attach([&] { ++lateCalls; }), 1);
+      }
+    });
+    if (reusedSlot) publisher.Event().Detach(publisher.Event().Attach([] {}));
+    publisher.Publish();
+    EXPECT_EQ(lateCalls, 0);
+    publisher.Publish();
+    EXPECT_EQ(lateCalls, 1);
+  }
 }
 
 TEST(Event, HandlerDetachingALaterSlotPreventsThatCall) {
@@ -174,6 +181,19 @@ TEST_F(ActiveFormBookkeeping, CountIsUndoneWhenAHandlerRaises) {
   EXPECT_THROW(publisher.Publish(), std::runtime_error);
   EXPECT_EQ(form.inProgress, 0);
   EXPECT_EQ(form.finishedAtZero, 1);
+}
+
+TEST(ActiveFormLifetime, AHandlerMayDestroyTheActiveForm) {
+  static testing::PoisonedStorage<RecordingForm> storage;
+  static RecordingForm* form = nullptr;
+  form = storage.make();
+  SetActiveFormLookup([]() -> PublishObserver* { return form; });
+  EventPublisher publisher;
+  publisher.Event().Attach([] { EXPECT_EQ(form->inProgress, 1); });
+  publisher.Event().Attach([] { storage.destroy(); });
+  publisher.Publish();  // must not finish the gone form's count
+  SetActiveFormLookup(nullptr);
+  form = nullptr;
 }
 
 TEST_F(ActiveFormBookkeeping, TypedPublishesDoNoBookkeeping) {

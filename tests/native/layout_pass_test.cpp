@@ -2,6 +2,8 @@
 // cancellation at container boundaries and its instrumentation.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "tessel/layoutpass.h"
 #include "tessel/splitterlayout.h"
 #include "tests/native/layout_fixtures.h"
@@ -143,7 +145,9 @@ TEST(WorkerPool, RunsTasksSubmittedByTasksBeforeItStops) {
       });
   }
   EXPECT_EQ(ran, 100);
-  EXPECT_GE(WorkerPool().Size(), 1u) << "sized to the machine by default";
+  // By default one worker per hardware thread, and one when the machine does not say.
+  const unsigned hardware = std::thread::hardware_concurrency();
+  EXPECT_EQ(WorkerPool().Size(), hardware == 0 ? 1u : hardware);
 }
 
 TEST(Stopwatch, StatisticsOfStartStopAndCancel) {

@@ -48,6 +48,26 @@ TEST(TextSizeCache, MeasuresOncePerWidthFontTextAndDPI) {
   EXPECT_EQ(cache.Count(), 6u);
 }
 
+TEST(TextSizeCache, ResizingAWindowOftenDoesNotGrowItWithoutBound) {
+  TextSizeCache cache;
+  const FontInfo font{"MS Shell Dlg 2", 8, 0};
+  int measured = 0;
+  auto measureAtWidth = [&](std::int64_t width) {
+    return cache.GetOrMeasure({width, font, "Hello", 96}, [&] {
+      ++measured;
+      return Size{30, 13};
+    });
+  };
+  // A window dragged through ten thousand widths, each measuring its text once.
+  for (std::int64_t width = 1; width <= 10000; ++width) measureAtWidth(width);
+  EXPECT_LE(cache.Count(), TextSizeCache::Capacity);
+  EXPECT_GT(cache.Count(), 0u);
+  // What was measured last is still known.
+  measured = 0;
+  measureAtWidth(10000);
+  EXPECT_EQ(measured, 0);
+}
+
 TEST(TextSizeCache, KeepsFailedMeasurementsAsZeroSizes) {
   TextSizeCache cache;
   int measured = 0;

@@ -232,6 +232,28 @@ TEST_F(ButtonTest, IndeterminateIsNotChecked) {
   EXPECT_EQ(box->CheckState(), CheckState::CheckChecked);
 }
 
+TEST_F(ButtonTest, AfterTheProgramsIndeterminateTheUsersClicksCycleTwoStates) {
+  auto box = makeCheckBox();
+  box->SetCheckState(CheckState::CheckIndeterminate);
+  std::vector<LRESULT> states;
+  for (int i = 0; i < 4; ++i) {
+    SendMessageW(box->Handle(), BM_CLICK, 0, 0);
+    states.push_back(SendMessageW(box->Handle(), BM_GETCHECK, 0, 0));
+  }
+  EXPECT_EQ(states, (std::vector<LRESULT>{BST_UNCHECKED, BST_CHECKED, BST_UNCHECKED, BST_CHECKED}));
+  EXPECT_FALSE(box->Tristate());
+
+  // Leaving the indeterminate state by program makes it two-state as well; a
+  // box that was made three-state by the caller stays so.
+  box->SetCheckState(CheckState::CheckIndeterminate);
+  box->SetChecked(true);
+  EXPECT_FALSE(box->Tristate());
+  ASSERT_TRUE(box->SetTristate(true));
+  box->SetCheckState(CheckState::CheckIndeterminate);
+  box->SetCheckState(CheckState::CheckUnchecked);
+  EXPECT_TRUE(box->Tristate());
+}
+
 TEST_F(ButtonTest, TristateAndTextSideSwitchTheStyle) {
   auto box = makeCheckBox();
   EXPECT_FALSE(box->Tristate());

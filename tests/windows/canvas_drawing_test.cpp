@@ -17,6 +17,7 @@
 namespace tessel {
 namespace {
 
+using testing_support::FakeBrushUser;
 using testing_support::PixelSurface;
 
 constexpr std::uint32_t white = 0x00FFFFFF;
@@ -325,23 +326,13 @@ TEST(Brush, BitmapBrushTilesItsBitmapFromTheBrushOrigin) {
   EXPECT_EQ(none.error().Message(), "bitmap cannot be nil");
 }
 
-// Stands in for a window that uses a per-window brush.
-struct FakeWindow : BrushUser {
-  Size area{30, 20};
-  int dpi = 96;
-  EventPublisher areaChanged;
-  Size brushAreaPixels() const override { return area; }
-  int brushAreaDPI() const override { return dpi; }
-  Event& brushAreaChanged() override { return areaChanged.Event(); }
-};
-
 TEST(Brush, PerWindowBrushDrawsOneDelegatePerWindowAndRedrawsItAfterASizeChange) {
   auto gradient = NewGradientBrush(redColor, blueColor, Orientation::Horizontal);
   ASSERT_TRUE(gradient);
   auto& brush = **gradient;
   EXPECT_FALSE(brush.simple());
   EXPECT_EQ(brush.logbrush().lbColor, redColor);
-  FakeWindow first, second;
+  FakeBrushUser first, second;
   second.area = {50, 10};
   second.dpi = 144;
 
@@ -387,7 +378,7 @@ TEST(Brush, PerWindowBrushDrawsOneDelegatePerWindowAndRedrawsItAfterASizeChange)
 }
 
 TEST(Brush, PerWindowBrushThatGoesFirstLeavesNoHandlerBehind) {
-  FakeWindow window;
+  FakeBrushUser window;
   {
     auto gradient = NewGradientBrush(redColor, blueColor, Orientation::Vertical);
     ASSERT_TRUE(gradient);

@@ -14,18 +14,9 @@
 namespace tessel {
 namespace {
 
+using testing_support::FakeBrushUser;
 using testing_support::PixelSurface;
 using testing_support::TestWindow;
-
-// Stands in for a window base that uses a brush as its background.
-struct FakeWindow : BrushUser {
-  Size area{30, 20};
-  int dpi = 96;
-  EventPublisher areaChanged;
-  Size brushAreaPixels() const override { return area; }
-  int brushAreaDPI() const override { return dpi; }
-  Event& brushAreaChanged() override { return areaChanged.Event(); }
-};
 
 // Whether a GDI handle still names a live object.
 bool isLive(HGDIOBJ object) {
@@ -109,7 +100,7 @@ TEST(Brush, SolidBrushLivesUntilItsLastWindowDetaches) {
   EXPECT_EQ((*brush)->Color(), ColorFromRGB(200, 100, 50));
   EXPECT_TRUE((*brush)->simple());
   HBRUSH handle = (*brush)->handle();
-  FakeWindow first, second;
+  FakeBrushUser first, second;
   (*brush)->attachWindow(first);
   (*brush)->attachWindow(second);
   (*brush)->attachWindow(second);  // counted once
@@ -129,7 +120,7 @@ TEST(Brush, SharedAndSystemBrushesSurviveDisposeAndDetach) {
   HBRUSH handle = shared->handle();
   ASSERT_NE(handle, nullptr);
   EXPECT_EQ(shared->logbrush().lbStyle, static_cast<UINT>(BS_NULL));
-  FakeWindow window;
+  FakeBrushUser window;
   shared->attachWindow(window);
   shared->detachWindow(window);
   shared->Dispose();

@@ -19,38 +19,10 @@ namespace {
 
 using namespace testing_support;
 
-struct DialogSearch {
-  const std::wstring* caption;
-  HWND found = nullptr;
-};
-
-// Reads captions without sending messages: a caption request to a window of
-// the test's own main thread could wait on that thread while it is still
-// creating the dialog.
-BOOL CALLBACK matchDialog(HWND window, LPARAM parameter) {
-  auto* search = reinterpret_cast<DialogSearch*>(parameter);
-  DWORD process = 0;
-  GetWindowThreadProcessId(window, &process);
-  wchar_t className[64] = {}, caption[256] = {};
-  GetClassNameW(window, className, 64);
-  InternalGetWindowText(window, caption, 256);
-  if (process != GetCurrentProcessId() || !IsWindowVisible(window) || lstrcmpW(className, L"#32770") != 0 ||
-      (search->caption && *search->caption != caption))
-    return TRUE;
-  search->found = window;
-  return FALSE;
-}
-
 // Finds the dialog of this process with the caption (any caption for null:
 // the folder browser's is in the user's language), or null after 20 s.
 HWND waitForDialog(const std::wstring* caption) {
-  for (int waited = 0; waited < 20000; waited += 50) {
-    DialogSearch search{caption};
-    EnumWindows(matchDialog, reinterpret_cast<LPARAM>(&search));
-    if (search.found) return search.found;
-    Sleep(50);
-  }
-  return nullptr;
+  return WaitForWindow(GetCurrentProcessId(), L"#32770", caption, 20000);
 }
 
 TEST(MessageBox, ZeroCharactersShowAndTheAnswerComesBack) {

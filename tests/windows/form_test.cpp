@@ -26,6 +26,7 @@
 #include "tessel/windowgroup.h"
 #include "tessel/windowtext.h"
 #include "tessel/winversion.h"
+#include "form_fixtures.h"
 #include "window_fixtures.h"
 
 namespace {
@@ -36,26 +37,6 @@ using tessel::Rectangle;
 using tessel::Size;
 
 // ---- Fixtures ----
-
-// The smallest real form.
-class PlainForm : public tessel::FormBase {};
-
-// A pop-up by default: with a caption or a sizing border Wine hands the window
-// to the (absent) window manager, and every destruction waits for it.
-Owned<PlainForm> makeRealForm(DWORD style = WS_POPUP, int width = 400, int height = 300) {
-  Owned<PlainForm> form(new PlainForm());
-  tessel::WindowCfg cfg;
-  cfg.Window = form.get();
-  cfg.ClassName = mainWindowClass;
-  cfg.Style = style;
-  cfg.X = 40;
-  cfg.Y = 40;
-  cfg.Width = width;
-  cfg.Height = height;
-  tessel::Result<void> made = tessel::initWindowWithCfg(cfg);
-  EXPECT_TRUE(made) << made.error().Message();
-  return form;
-}
 
 // A widget whose layout item wants 50 x 20 and may grow and shrink horizontally.
 class SizedWidget : public TestWidget {
@@ -421,6 +402,35 @@ TEST(FormDPI, ADPIChangeReachesEachWindowOnceAndTakesTheSuggestedBounds) {
   EXPECT_EQ(notifyIcon.readded, 1);
 }
 
+// Sends its form a change to 120 dpi from inside the first change it receives.
+class NestingDPIWidget : public SizedWidget {
+ public:
+  HWND form = nullptr;
+  std::vector<int> applied;
+  void ApplyDPI(int dpi) override {
+    applied.push_back(dpi);
+    SizedWidget::ApplyDPI(dpi);
+    if (applied.size() == 1) {
+      RECT suggested{40, 40, 40 + 500, 40 + 375};
+      SendMessageW(form, WM_DPICHANGED, MAKEWPARAM(120, 120), reinterpret_cast<LPARAM>(&suggested));
+    }
+  }
+};
+
+TEST(FormDPI, AChangeInsideAnotherIsHandledAsAChangeOfItsOwn) {
+  auto form = makeRealForm();
+  auto widget = makeWidget<NestingDPIWidget>(form.get());
+  widget->form = form->Handle();
+  RECT suggested{50, 60, 50 + 600, 60 + 450};
+  SendMessageW(form->Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+  EXPECT_EQ(widget->applied, (std::vector<int>{144, 120})) << "the inner change reaches the widget once more";
+  EXPECT_FALSE(form->Suspended());
+
+  // Both changes are over: the next one reaches the widget again.
+  SendMessageW(form->Handle(), WM_DPICHANGED, MAKEWPARAM(96, 96), reinterpret_cast<LPARAM>(&suggested));
+  EXPECT_EQ(widget->applied, (std::vector<int>{144, 120, 96}));
+}
+
 // ---- Key pre-processing ----
 
 // A tab widget double.
@@ -637,8 +647,12 @@ TEST(ProgressIndicator, OverlaysAreSentAndKeptOnlyOnSuccess) {
 TEST(ProgressIndicator, TheFormMakesOneWhenTheTaskbarButtonExists) {
   auto form = makeRealForm();
   showWithoutActivating(*form);
-  // Whether this system has a taskbar-list object decides whether the form gets an indicator.
-  const bool systemHasTaskbarList = static_cast<bool>(tessel::newTaskbarList3(form->Handle()));
+  // Whether this system has a taskbar-list object decides whether the form gets
+  // an indicator; asked of the system directly, not through the code under test.
+  ITaskbarList3* probe = nullptr;
+  const bool systemHasTaskbarList = SUCCEEDED(CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_ALL, IID_ITaskbarList3,
+                                                               reinterpret_cast<void**>(&probe)));
+  if (probe) probe->Release();
   EXPECT_EQ(form->progressIndicator(), nullptr);
   SendMessageW(form->Handle(), tessel::taskbarButtonCreatedMessage(), 0, 0);
   EXPECT_EQ(form->progressIndicator() != nullptr, systemHasTaskbarList);

@@ -457,6 +457,13 @@ TEST(ImageFrom, EveryKindOfValue) {
   auto extracted = ImageFrom(std::shared_ptr<ExtractableIcon>(new ThisProgramsIcon));
   ASSERT_TRUE(extracted) << extracted.error().Message();
   EXPECT_EQ((*extracted)->Size(), (Size{24, 24}));
+  // The same file, index and size again is the same icon, so the shared cache gains nothing.
+  auto again = ImageFrom(std::shared_ptr<ExtractableIcon>(new ThisProgramsIcon));
+  ASSERT_TRUE(again) << again.error().Message();
+  EXPECT_EQ(*again, *extracted);
+  auto icon = IconFrom(std::shared_ptr<ExtractableIcon>(new ThisProgramsIcon), 96);
+  ASSERT_TRUE(icon) << icon.error().Message();
+  EXPECT_EQ(*IconFrom(std::shared_ptr<ExtractableIcon>(new ThisProgramsIcon), 96), *icon);
 
   auto notThere = BitmapFrom(std::string("no such image"), 96);
   ASSERT_FALSE(notThere);

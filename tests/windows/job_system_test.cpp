@@ -237,13 +237,14 @@ TEST_F(DownloadTest, OnlyASuccessAnswerIsStored) {
 }
 
 TEST_F(DownloadTest, TheUserAgentIsSent) {
-  // A path of its own, so that the line found is this request's.
-  const std::string path = "/bytes/" + std::to_string(GetCurrentProcessId() % 100000 + 7);
+  // A request of its own, found in the server's log by its path: earlier requests logged their agents too.
+  const std::string path = "/bytes/1?user-agent-" + std::to_string(GetCurrentProcessId());
   ASSERT_TRUE(DownloadFile(part, url(ports.trusted, path)));
-  const std::string agents = readFile(TESSEL_HTTPS_STATE "\\files\\agents");
-  EXPECT_NE(agents.find("Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
-                        "Chrome/92.0.4515.159 Safari/537.36 " + path + "\n"),
-            std::string::npos);
+  const std::string agents = "\n" + readFile(TESSEL_HTTPS_STATE "\\files\\agents");
+  EXPECT_NE(agents.find("\n" + path + "\tMozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+                        "Chrome/92.0.4515.159 Safari/537.36\n"),
+            std::string::npos)
+      << agents;
 }
 
 TEST_F(DownloadTest, FailuresLeaveAnEmptyPart) {

@@ -174,6 +174,17 @@ TEST_F(LayoutItemTreeTest, NestedContainersBecomeSubtrees) {
   EXPECT_EQ(rowItem->Context(), root->Context());
 }
 
+TEST_F(LayoutItemTreeTest, AContainersLayoutFlagsAreItsChildrensUnion) {
+  auto row = makeComposite(&client);
+  ASSERT_TRUE(row->SetLayout(tessel::NewHBoxLayout()));
+  auto a = makeWidget<SizedWidget>(row.get());
+  auto b = makeWidget<SizedWidget>(row.get());
+  EXPECT_EQ(a->LayoutFlags(), tessel::HGrowable | tessel::HShrinkable);
+  EXPECT_EQ(row->LayoutFlags(), tessel::HGrowable | tessel::HShrinkable) << "not the flags of an empty box";
+  auto none = makeComposite(&client);
+  EXPECT_EQ(none->LayoutFlags(), 0) << "a container without a layout takes no part";
+}
+
 // ---- Applying results ----
 
 struct ApplyLayoutTest : ::testing::Test {

@@ -38,6 +38,14 @@ struct LineEditTest : ::testing::Test {
     (void)(*edit)->SetBoundsPixels({0, 0, 200, 24});
     return std::move(*edit);
   }
+  // A line edit whose DPI a test sets, at 96 dpi first.
+  Owned<WithDPI<LineEdit>> makeDPIEdit() {
+    Owned<WithDPI<LineEdit>> edit(new WithDPI<LineEdit>());
+    edit->dpiOverride = 96;
+    tessel::Result<void> made = tessel::InitLineEdit(edit.get(), composite.get());
+    EXPECT_TRUE(made) << made.error().Message();
+    return made ? std::move(edit) : nullptr;
+  }
 };
 
 // Presses or releases Ctrl in this thread's key state, as GetKeyState reads it.
@@ -259,6 +267,29 @@ TEST_F(LineEditTest, TheCharacterWidthIsThatOfAnMInTheEffectiveFont) {
   ReleaseDC(edit->Handle(), dc);
   EXPECT_EQ(edit->charWidth(), m.cx);
   EXPECT_GT(m.cx, 0);
+}
+
+// The width of an "M" in the edit's font at dpi, measured here.
+std::int64_t widthOfM(LineEdit& edit, int dpi) {
+  HDC dc = GetDC(edit.Handle());
+  HGDIOBJ old = SelectObject(dc, edit.Font()->handleForDPI(dpi));
+  SIZE m{};
+  EXPECT_TRUE(GetTextExtentPoint32W(dc, L"M", 1, &m));
+  SelectObject(dc, old);
+  ReleaseDC(edit.Handle(), dc);
+  return m.cx;
+}
+
+TEST_F(LineEditTest, TheCharacterWidthIsMeasuredAgainAtANewDPI) {
+  auto edit = makeDPIEdit();
+  ASSERT_TRUE(edit);
+  (void)edit->sizeHintForLimit(1);
+  EXPECT_EQ(edit->charWidth(), widthOfM(*edit, 96));
+  edit->dpiOverride = 144;
+  const std::int64_t wide = widthOfM(*edit, 144);
+  ASSERT_GT(wide, widthOfM(*edit, 96));
+  EXPECT_EQ(edit->sizeHintForLimit(1).Width, 2 * wide);
+  EXPECT_EQ(edit->charWidth(), wide);
 }
 
 // ---- Optional features ----

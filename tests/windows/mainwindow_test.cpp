@@ -9,6 +9,7 @@
 #include <initializer_list>
 
 #include "tessel/action.h"
+#include "tessel/bitmap.h"
 #include "tessel/boxlayout.h"
 #include "tessel/font.h"
 #include "tessel/lineedit.h"
@@ -235,10 +236,27 @@ TEST(MainWindowMenu, TheMenuBarShowsTheActionsAndDisposingTheWindowKeepsTheMenuO
   auto mw = makeMainWindow();
   ASSERT_TRUE(mw);
   tessel::Menu* menu = mw->Menu();
-  ASSERT_TRUE(menu->Actions().Add(openAction()));
+  auto open = openAction();
+  auto image = tessel::newBitmap({16, 16}, true, 96);
+  ASSERT_TRUE(image) << image.error().Message();
+  ASSERT_TRUE(open->SetImage(*image));
+  menu->setGetDPI([] { return 96; });
+  ASSERT_TRUE(menu->Actions().Add(open));
   EXPECT_EQ(GetMenuItemCount(GetMenu(mw->Handle())), 1);
-  // A pop-up of the menu bar opening refreshes the item images for the window.
+  // The width of the item's bitmap as the menu holds it.
+  auto itemBitmapWidth = [&] {
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_BITMAP;
+    EXPECT_TRUE(GetMenuItemInfoW(menu->handle(), 0, TRUE, &info));
+    BITMAP bitmap{};
+    return GetObjectW(info.hbmpItem, sizeof bitmap, &bitmap) ? bitmap.bmWidth : 0;
+  };
+  EXPECT_EQ(itemBitmapWidth(), 16);
+  // A pop-up of the menu bar opening refreshes the item images for the window, here at 144 dpi.
+  menu->setGetDPI([] { return 144; });
   SendMessageW(mw->Handle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu->handle()), 0);
+  EXPECT_EQ(itemBitmapWidth(), 24);
 
   mw->Dispose();
   EXPECT_FALSE(menu->IsDisposed()) << "the menu object outlives the window";

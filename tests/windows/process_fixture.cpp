@@ -45,8 +45,8 @@ BOOL CALLBACK matchWindow(HWND window, LPARAM parameter) {
   GetWindowThreadProcessId(window, &owner);
   wchar_t className[256] = {}, title[512] = {};
   GetClassNameW(window, className, 256);
-  GetWindowTextW(window, title, 512);
-  if (owner == search->processId && IsWindowVisible(window) && *search->title == title &&
+  InternalGetWindowText(window, title, 512);
+  if (owner == search->processId && IsWindowVisible(window) && (!search->title || *search->title == title) &&
       lstrcmpW(className, search->className) == 0) {
     search->found = window;
     return FALSE;
@@ -66,9 +66,9 @@ BOOL CALLBACK collectText(HWND window, LPARAM parameter) {
 }
 }  // namespace
 
-HWND WaitForWindow(DWORD processId, const wchar_t* className, const std::wstring& title, DWORD milliseconds) {
+HWND WaitForWindow(DWORD processId, const wchar_t* className, const std::wstring* title, DWORD milliseconds) {
   for (DWORD waited = 0; waited <= milliseconds; waited += 50) {
-    WindowSearch search{processId, className, &title};
+    WindowSearch search{processId, className, title};
     EnumWindows(matchWindow, reinterpret_cast<LPARAM>(&search));
     if (search.found) return search.found;
     Sleep(50);

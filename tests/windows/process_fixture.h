@@ -29,8 +29,13 @@ class ChildProcess {
   PROCESS_INFORMATION info_{};
 };
 
-// A visible top-level window of the given process with that class and title, waited for.
-HWND WaitForWindow(DWORD processId, const wchar_t* className, const std::wstring& title, DWORD milliseconds);
+// A visible top-level window of the given process with that class and title
+// (any title for null), waited for. Captions are read without sending
+// messages, so a window of the calling process may still be in the making.
+HWND WaitForWindow(DWORD processId, const wchar_t* className, const std::wstring* title, DWORD milliseconds);
+inline HWND WaitForWindow(DWORD processId, const wchar_t* className, const std::wstring& title, DWORD milliseconds) {
+  return WaitForWindow(processId, className, &title, milliseconds);
+}
 
 // The texts of the direct children of a window with the given class.
 std::vector<std::wstring> ChildTexts(HWND window, const wchar_t* className);

@@ -14,6 +14,8 @@
 #include "tessel/application.h"
 #include "tessel/settingsfile.h"
 #include "tessel/splitter.h"
+#include "tessel/stopwatch.h"
+#include "form_fixtures.h"
 #include "window_fixtures.h"
 
 namespace {
@@ -21,8 +23,6 @@ namespace {
 using namespace testing_support;
 using tessel::Owned;
 using tessel::Rectangle;
-
-class PlainForm : public tessel::FormBase {};
 
 // A widget that may shrink to 20 and grow horizontally, like a line edit.
 class FlexWidget : public TestWidget {
@@ -147,6 +147,15 @@ TEST_F(SplitterRow, OnlyTheSplitterRemovesHandles) {
   EXPECT_EQ(splitter->SetLayout(tessel::NewHBoxLayout().get()).error().Message(), "not supported");
 }
 
+TEST_F(SplitterRow, AWidgetThatOutlivesItsSplitterNoLongerCallsIt) {
+  // Taken out of the splitter's window behind its back, the widget survives the splitter's destruction.
+  ASSERT_TRUE(left->VisibleChanged().HasHandlers());
+  SetParent(left->Handle(), nullptr);
+  splitter.reset();
+  ASSERT_TRUE(left->Handle());
+  EXPECT_FALSE(left->VisibleChanged().HasHandlers()) << "the gone splitter's handler is still attached";
+}
+
 TEST_F(SplitterRow, DraggingTheHandleMovesTheBoundaryAndTheSizesStay) {
   form->Show();
   ASSERT_TRUE(pumpUntil([&] { return sideBySide(); }));
@@ -161,9 +170,15 @@ TEST_F(SplitterRow, DraggingTheHandleMovesTheBoundaryAndTheSizesStay) {
   ASSERT_TRUE(pumpUntil([&] { return sideBySide() && left->BoundsPixels().Width == leftBefore - 40; }))
       << left->BoundsPixels().Width;
 
-  // A later pass keeps the dragged sizes.
+  // A later pass keeps the dragged sizes: wait until one has been applied.
+  auto watch = std::make_shared<tessel::stopwatch>();
+  form->SetStopwatch(watch);
+  auto applied = [&] {
+    const std::optional<tessel::stopwatchStats> stats = watch->Stats("applyLayoutResults");
+    return stats ? stats->count : std::int64_t{0};
+  };
   splitter->RequestLayout();
-  pumpUntil([] { return false; }, 200);
+  ASSERT_TRUE(pumpUntil([&] { return applied() > 0; })) << "no layout pass was applied";
   EXPECT_EQ(left->BoundsPixels().Width, leftBefore - 40);
 
   // The drag stops at the neighbour's minimum (20).

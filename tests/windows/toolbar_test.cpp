@@ -270,6 +270,18 @@ TEST(ToolBarDisposal, DisposingReleasesEveryAction) {
   EXPECT_TRUE(hidden->SetVisible(true));
 }
 
+TEST(ToolBarDisposal, ABarDeletedWithoutItsOwnDisposeLeavesNoActionReportingToIt) {
+  BarFixture f;
+  ASSERT_TRUE(f.bar);
+  auto open = action("Open");
+  ASSERT_TRUE(f.bar->Actions().Add(open));
+  // Deleted plainly, not through Owned: only the window base's disposal runs, no clear of the actions.
+  delete f.bar.release();
+  EXPECT_EQ(open->refCount(), 0);
+  ASSERT_EQ(open->changedHandlerCount(), 0) << "the gone bar is still registered";
+  EXPECT_TRUE(open->SetText("Open again"));
+}
+
 TEST(ToolBarDisposal, ABarWhoseWindowWentReleasesItsActionsToo) {
   BarFixture f;
   ASSERT_TRUE(f.bar);

@@ -10,27 +10,13 @@
 
 namespace {
 
+using testing_support::erasedPixel;
 using testing_support::makeComposite;
 using testing_support::makeTopWindow;
 using testing_support::makeWidget;
 
 constexpr COLORREF redColor = RGB(255, 0, 0);
 constexpr COLORREF blueColor = RGB(0, 0, 255);
-
-// The colour of pixel (x, y) after the window erased its background into a memory bitmap.
-COLORREF erasedPixel(tessel::Window& window, int x, int y) {
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, 400, 300);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  EXPECT_EQ(SendMessageW(window.Handle(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(memory), 0), 1);
-  COLORREF pixel = GetPixel(memory, x, y);
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return pixel;
-}
 
 // The colour of pixel (x, y) of the window as painted.
 COLORREF paintedPixel(tessel::Window& window, int x, int y) {

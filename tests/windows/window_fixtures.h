@@ -43,19 +43,25 @@ class TestWindow : public WithDPI<tessel::WindowBase> {};
 // test display does not have.
 inline void showWithoutActivating(tessel::Window& window) { ShowWindow(window.Handle(), SW_SHOWNA); }
 
-inline tessel::Owned<TestWindow> makeTopWindow(bool visible = true, int width = 400, int height = 300) {
-  tessel::Owned<TestWindow> window(new TestWindow());
+// Makes the object's native window: a top-level window of the main window's
+// class with the style and bounds; a failure fails the test.
+inline bool initTopLevelWindow(tessel::Window* window, DWORD style, tessel::Rectangle bounds) {
   tessel::WindowCfg cfg;
-  cfg.Window = window.get();
+  cfg.Window = window;
   cfg.ClassName = mainWindowClass;
-  cfg.Style = WS_POPUP;
-  cfg.X = 10;
-  cfg.Y = 10;
-  cfg.Width = width;
-  cfg.Height = height;
+  cfg.Style = style;
+  cfg.X = static_cast<int>(bounds.X);
+  cfg.Y = static_cast<int>(bounds.Y);
+  cfg.Width = static_cast<int>(bounds.Width);
+  cfg.Height = static_cast<int>(bounds.Height);
   tessel::Result<void> made = tessel::initWindowWithCfg(cfg);
   EXPECT_TRUE(made) << made.error().Message();
-  if (made && visible) showWithoutActivating(*window);
+  return static_cast<bool>(made);
+}
+
+inline tessel::Owned<TestWindow> makeTopWindow(bool visible = true, int width = 400, int height = 300) {
+  tessel::Owned<TestWindow> window(new TestWindow());
+  if (initTopLevelWindow(window.get(), WS_POPUP, {10, 10, width, height}) && visible) showWithoutActivating(*window);
   return window;
 }
 
@@ -105,17 +111,7 @@ class TestForm : public TestWindow, public tessel::Form, public tessel::Dialogis
 
 inline tessel::Owned<TestForm> makeForm() {
   tessel::Owned<TestForm> form(new TestForm());
-  tessel::WindowCfg cfg;
-  cfg.Window = form.get();
-  cfg.ClassName = mainWindowClass;
-  cfg.Style = WS_POPUP;
-  cfg.X = 20;
-  cfg.Y = 20;
-  cfg.Width = 500;
-  cfg.Height = 400;
-  tessel::Result<void> made = tessel::initWindowWithCfg(cfg);
-  EXPECT_TRUE(made) << made.error().Message();
-  if (made) showWithoutActivating(*form);
+  if (initTopLevelWindow(form.get(), WS_POPUP, {20, 20, 500, 400})) showWithoutActivating(*form);
   return form;
 }
 
@@ -178,6 +174,22 @@ inline void pumpPending() {
     DispatchMessageW(&msg);
     if (auto group = tessel::windowGroupManager().Group(GetCurrentThreadId())) group->RunSynchronized();
   }
+}
+
+// The colour of pixel (x, y) after the window erased its background into a
+// memory bitmap of 400 x 300 pixels.
+inline COLORREF erasedPixel(tessel::Window& window, int x, int y) {
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 400, 300);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  EXPECT_EQ(SendMessageW(window.Handle(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(memory), 0), 1);
+  COLORREF pixel = GetPixel(memory, x, y);
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return pixel;
 }
 
 // Counts the publishes of an event.

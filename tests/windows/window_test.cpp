@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "../native/poisoned_storage.h"
 #include "tessel/application.h"
 #include "tessel/brush.h"
 #include "tessel/cursor.h"
+#include "tessel/dropfiles.h"
 #include "tessel/fault.h"
 #include "tessel/font.h"
+#include "tessel/registeredmessages.h"
 #include "tessel/toolkitinit.h"
 #include "tessel/windowclass.h"
 #include "tessel/windowregistry.h"
@@ -52,7 +55,16 @@ TEST(WindowClass, TheStartUpRegistersEveryToolkitClass) {
     info.cbSize = sizeof info;
     EXPECT_TRUE(GetClassInfoExW(GetModuleHandleW(nullptr), name, &info));
   }
-  EXPECT_NE(RegisterWindowMessageW(L"TesselSync"), 0u);
+  // The toolkit's own registrations, not the test's: registering a name again gives the same value.
+  const std::pair<UINT, const wchar_t*> messages[] = {
+      {tessel::syncMessage(), L"TesselSync"},
+      {tessel::taskbarButtonCreatedMessage(), L"TaskbarButtonCreated"},
+      {tessel::taskbarCreatedMessage(), L"TaskbarCreated"},
+  };
+  for (const auto& [registered, name] : messages) {
+    EXPECT_GE(registered, 0xC000u) << "a registered message, not 0";
+    EXPECT_EQ(registered, RegisterWindowMessageW(name));
+  }
 }
 
 TEST(WindowCreation, ASystemControlIsSubClassedAndKeepsItsOwnProcedure) {
@@ -122,6 +134,10 @@ TEST(WindowDispose, ASecondDisposePublishesNothingAndReleasesNoSecondReference) 
   EXPECT_EQ(group->Refs(), refs - 1);
   EXPECT_FALSE(IsWindow(handle));
   EXPECT_EQ(window->Handle(), nullptr);
+  // Without a window there is no DPI (0): sizes are 0, not a division by zero.
+  EXPECT_EQ(window->DPI(), 0);
+  EXPECT_EQ(window->Size(), (tessel::Size{0, 0}));
+  EXPECT_EQ(window->IntTo96DPI(7), 7);
 }
 
 TEST(WindowDispose, DestroyingTheNativeWindowDisposesTheObjectOnce) {
@@ -147,21 +163,6 @@ TEST(WindowProc, EraseBackgroundOfATopLevelWindowReturnsZero) {
   HDC dc = GetDC(form->Handle());
   EXPECT_EQ(SendMessageW(form->Handle(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0), 0);
   ReleaseDC(form->Handle(), dc);
-}
-
-// The colour of pixel (x, y) after the widget erased its background into a memory bitmap.
-COLORREF erasedPixel(tessel::Window& widget, int x, int y) {
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, 100, 100);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  EXPECT_EQ(SendMessageW(widget.Handle(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(memory), 0), 1);
-  COLORREF pixel = GetPixel(memory, x, y);
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return pixel;
 }
 
 TEST(WindowProc, ATransparentWidgetIsPaintedWithTheFirstBackgroundUpItsParents) {
@@ -341,6 +342,18 @@ TEST(WindowProc, DroppedFilesArriveAsOneListAndAcceptanceFollowsTheHandlers) {
 
   window->DropFiles().Detach(handle);
   EXPECT_FALSE(acceptsFiles()) << "the last detach turns acceptance off";
+}
+
+TEST(WindowProc, AHandlerMayDestroyTheDropFilesEventItIsCalledFrom) {
+  static tessel::testing::PoisonedStorage<tessel::DropFilesEventPublisher> storage;
+  tessel::DropFilesEventPublisher* publisher = storage.make();
+  int calls = 0;
+  publisher->Event().Once([&](const std::vector<std::string>&) {
+    ++calls;
+    storage.destroy();
+  });
+  publisher->Publish(makeDrop({L"C:\\a.txt"}));  // must not read the gone event afterwards
+  EXPECT_EQ(calls, 1);
 }
 
 // ---- Geometry, limits and state ----
