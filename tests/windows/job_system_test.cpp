@@ -2,6 +2,7 @@
 // and HTTPS downloads from a loopback server (started by the test runner;
 // scripts/https-server.py).
 #include "app/job_system_win.h"
+#include "app/window_job_view.h"
 
 #include <algorithm>
 #include <chrono>
@@ -142,6 +143,23 @@ TEST(JobSystemFiles, FoldersAndDeletion) {
   std::ofstream(scratch.path / "gone").put('x');
   ASSERT_TRUE(system.RemoveFile(scratch / "gone"));
   EXPECT_FALSE(system.RemoveFile(scratch / "gone"));
+}
+
+// ---- The window's view ----
+
+TEST(WindowJobView, WidgetsTheBuilderDidNotMakeAreLeftOut) {
+  // Made from a temporary: the view keeps its own copy of the pointers.
+  WindowJobView view{DownloaderWidgets{}};
+  bool ran = false;
+  view.Queue([&] { ran = true; });
+  EXPECT_FALSE(ran) << "no window to run it on";
+  EXPECT_EQ(view.SaveFolder(), "");
+  EXPECT_FALSE(view.OpenFolderChecked());
+  view.SetStatus("x");
+  view.DisableButtons();
+  view.EnableButtons();
+  view.ShowProgress({ProgressShown::State::Normal, 10});
+  view.CloseWindow();
 }
 
 // ---- Child processes ----
