@@ -29,6 +29,8 @@ constinit BoolExport<decltype(&::CreateDirectoryW)> CreateDirectory{kernel32, "C
 constinit Export<decltype(&::GetTempPathW)> GetTempPath{kernel32, "GetTempPathW"};
 constinit Export<decltype(&::GetFileAttributesW)> GetFileAttributes{kernel32, "GetFileAttributesW"};
 constinit Export<decltype(&::GetWindowsDirectoryW)> GetWindowsDirectory{kernel32, "GetWindowsDirectoryW"};
+constinit Export<decltype(&::GetCurrentDirectoryW)> GetCurrentDirectory{kernel32, "GetCurrentDirectoryW"};
+constinit Export<decltype(&::GetFullPathNameW)> GetFullPathName{kernel32, "GetFullPathNameW"};
 
 constinit BoolExport<decltype(&::CreateProcessW)> CreateProcess{kernel32, "CreateProcessW"};
 constinit Export<decltype(&::WaitForSingleObject)> WaitForSingleObject{kernel32, "WaitForSingleObject"};

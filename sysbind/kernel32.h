@@ -4,6 +4,10 @@
 
 #include "sysbind/library.h"
 
+// The SDK's A/W macros of the two folder functions below.
+#undef GetCurrentDirectory
+#undef GetFullPathName
+
 namespace sysbind {
 
 extern Library kernel32;
@@ -37,6 +41,8 @@ extern BoolExport<decltype(&::CreateDirectoryW)> CreateDirectory;
 extern Export<decltype(&::GetTempPathW)> GetTempPath;
 extern Export<decltype(&::GetFileAttributesW)> GetFileAttributes;
 extern Export<decltype(&::GetWindowsDirectoryW)> GetWindowsDirectory;
+extern Export<decltype(&::GetCurrentDirectoryW)> GetCurrentDirectory;
+extern Export<decltype(&::GetFullPathNameW)> GetFullPathName;
 
 // Child processes.
 extern BoolExport<decltype(&::CreateProcessW)> CreateProcess;

@@ -1,7 +1,8 @@
 #include "tessel/icon.h"
 
-#include <filesystem>
+#include <string>
 
+#include "sysbind/buffertext.h"
 #include "sysbind/comctl32.h"
 #include "sysbind/gdi32.h"
 #include "sysbind/kernel32.h"
@@ -14,6 +15,17 @@
 #include "tessel/lasterror.h"
 
 namespace tessel {
+namespace {
+
+// The absolute form of a path, as the system makes it (empty on failure).
+// Asked of the system directly: the library's filesystem::absolute would carry
+// its whole stream and locale machinery into the program.
+std::wstring absolutePath(const std::wstring& path) {
+  return sysbind::TextFromBuffer(
+      [&](wchar_t* buffer, DWORD size) { return sysbind::GetFullPathName(path.c_str(), size, buffer, nullptr); });
+}
+
+}  // namespace
 
 // An icon of that source whose 96-dpi handle exists already; a size with a 0
 // member means the small-icon size.
@@ -72,10 +84,11 @@ Result<HICON> Icon::handleForDPIWithError(int dpi) {
   std::wstring path;
   HMODULE module = nullptr;
   if (!filePath_.empty()) {
-    std::error_code failure;
-    auto absolute = std::filesystem::absolute(std::filesystem::path(sysbind::ToUtf16(filePath_)), failure);
-    if (failure) return newError("cannot make an absolute path of '" + filePath_ + "': " + failure.message());
-    path = absolute.wstring();
+    path = absolutePath(sysbind::ToUtf16(filePath_));
+    if (path.empty()) {
+      return newError("cannot make an absolute path of '" + filePath_ + "': GetFullPathName: Error " +
+                      std::to_string(sysbind::GetLastError()));
+    }
   } else if (res_.Empty()) {
     return newError("the icon has no source to load it for " + std::to_string(dpi) + " dpi from");
   } else if (!isStock_) {

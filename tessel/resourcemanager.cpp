@@ -1,5 +1,7 @@
 #include "tessel/resourcemanager.h"
 
+#include "sysbind/buffertext.h"
+#include "sysbind/kernel32.h"
 #include "sysbind/text.h"
 #include "tessel/resourcename.h"
 
@@ -7,10 +9,11 @@ namespace tessel {
 namespace {
 
 // The working folder when the program started (read before main runs), so
-// that later changes of the working folder do not move the resources.
+// that later changes of the working folder do not move the resources; empty
+// if it cannot be read. Asked of the system directly: the library's
+// current_path would carry its whole stream and locale machinery into the program.
 std::filesystem::path startFolder() {
-  std::error_code ignored;
-  return std::filesystem::current_path(ignored);
+  return sysbind::TextFromBuffer([](wchar_t* buffer, DWORD size) { return sysbind::GetCurrentDirectory(size, buffer); });
 }
 const std::filesystem::path processStartFolder = startFolder();
 
