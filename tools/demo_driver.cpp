@@ -77,15 +77,28 @@ BOOL CALLBACK matchTop(HWND window, LPARAM parameter) {
   return FALSE;
 }
 
-// The first visible top-level window that matches, waiting up to two minutes.
-HWND waitFor(const std::wstring& cls, const std::wstring* text, const std::wstring* childText) {
+// Waits until check() holds, up to two minutes.
+template <typename Check>
+bool waitUntil(Check check) {
   for (int waited = 0; waited < 120000; waited += 100) {
-    Search search{&cls, text, childText};
-    EnumWindows(matchTop, reinterpret_cast<LPARAM>(&search));
-    if (search.found) return search.found;
+    if (check()) return true;
     Sleep(100);
   }
-  return nullptr;
+  return false;
+}
+
+// The first visible top-level window that matches now, or null.
+HWND findTop(const std::wstring& cls, const std::wstring* text, const std::wstring* childText) {
+  Search search{&cls, text, childText};
+  EnumWindows(matchTop, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// The first visible top-level window that matches, waiting up to two minutes.
+HWND waitFor(const std::wstring& cls, const std::wstring* text, const std::wstring* childText) {
+  HWND found = nullptr;
+  waitUntil([&] { return (found = findTop(cls, text, childText)) != nullptr; });
+  return found;
 }
 
 const std::wstring mainWindowClass = L"\\o/ Tessel_MainWindow_Class \\o/";
@@ -96,16 +109,6 @@ HWND findControl(HWND window, const std::wstring& text) {
   Search inner{nullptr, nullptr, &text};
   EnumChildWindows(window, matchChild, reinterpret_cast<LPARAM>(&inner));
   return inner.found;
-}
-
-// Waits until check() holds, up to two minutes.
-template <typename Check>
-bool waitUntil(Check check) {
-  for (int waited = 0; waited < 120000; waited += 100) {
-    if (check()) return true;
-    Sleep(100);
-  }
-  return false;
 }
 
 BOOL CALLBACK collectChild(HWND child, LPARAM parameter) {
@@ -192,9 +195,7 @@ int wmain(int argc, wchar_t** argv) {
       return 0;
     }
   } else if (command == L"no-notice") {
-    Search search{&dialogClass, nullptr, &text};
-    EnumWindows(matchTop, reinterpret_cast<LPARAM>(&search));
-    if (!search.found) return 0;
+    if (!findTop(dialogClass, nullptr, &text)) return 0;
     std::fprintf(stderr, "demo_driver: a notice shows \"%ls\"\n", text.c_str());
     return 1;
   } else if (command == L"wait-text") {
@@ -210,13 +211,10 @@ int wmain(int argc, wchar_t** argv) {
     if (waitFor(mainWindowClass, &text, nullptr)) return 0;
   } else if (command == L"click") {
     HWND window = waitFor(mainWindowClass, nullptr, &text);
-    if (window) {
-      Search inner{nullptr, nullptr, &text};
-      EnumChildWindows(window, matchChild, reinterpret_cast<LPARAM>(&inner));
-      if (inner.found && className(inner.found) == L"Button") {
-        PostMessageW(inner.found, BM_CLICK, 0, 0);
-        return 0;
-      }
+    HWND button = window ? findControl(window, text) : nullptr;
+    if (button && className(button) == L"Button") {
+      PostMessageW(button, BM_CLICK, 0, 0);
+      return 0;
     }
   } else if (command == L"wait-notice" || command == L"answer-notice") {
     HWND box = waitFor(dialogClass, nullptr, &text);
