@@ -127,6 +127,7 @@ tessel::Result<void> copyBody(HINTERNET request, HANDLE file, const TransferLimi
                               const DownloadProgress& progress) {
   const std::optional<std::uint64_t> length = contentLength(request);
   std::vector<unsigned char> buffer(256 * 1024);
+  std::size_t filled = 0;  // received bytes in buffer, not yet written
   std::uint64_t received = 0;
   TrickleGuard trickle(limits);
   if (progress) progress(0, length);
@@ -136,14 +137,21 @@ tessel::Result<void> copyBody(HINTERNET request, HANDLE file, const TransferLimi
     if (!sysbind::WinHttpQueryDataAvailable(request, &available)) return tessel::lastError("WinHttpQueryDataAvailable");
     if (available == 0) break;
     DWORD read = 0;
-    const DWORD wanted = std::min<DWORD>(available, static_cast<DWORD>(buffer.size()));
-    if (!sysbind::WinHttpReadData(request, buffer.data(), wanted, &read)) return tessel::lastError("WinHttpReadData");
+    const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(available, buffer.size() - filled));
+    if (!sysbind::WinHttpReadData(request, buffer.data() + filled, wanted, &read))
+      return tessel::lastError("WinHttpReadData");
     if (read == 0) break;
-    if (tessel::Result<void> written = writeAll(file, buffer.data(), read); !written) return written;
+    // Reads are as small as what has arrived; writes wait for a full buffer.
+    filled += read;
+    if (filled == buffer.size()) {
+      if (tessel::Result<void> written = writeAll(file, buffer.data(), filled); !written) return written;
+      filled = 0;
+    }
     received += read;
     if (progress) progress(received, length);
     if (tessel::Result<void> moving = trickle.received(received); !moving) return moving;
   }
+  if (tessel::Result<void> written = writeAll(file, buffer.data(), filled); !written) return written;
   if (length && received != *length)
     return tessel::newError("the body ended after " + std::to_string(received) + " of " + std::to_string(*length) +
                             " bytes");

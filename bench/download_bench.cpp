@@ -1,14 +1,18 @@
 // One download for the throughput comparison, in a process of its own so that
-// its peak working set is its own: the downloader's DownloadFile ("ours") or
-// a minimal WinHTTP client ("minimal": open, send, read into a buffer, write).
+// its peak working set is its own: the downloader's DownloadFile ("ours"), a
+// minimal WinHTTP client ("minimal": open, send, read into a buffer, write),
+// or that client asking what has arrived before every read ("query"), which
+// separates the cost of ours's read pattern from the cost of its checks.
 //
-//   download_bench.exe <ours|minimal> <url> <file>
-// Prints "<client> <bytes> bytes <seconds> s <MB/s> MB/s peak <KiB> KiB";
+//   download_bench.exe <ours|minimal|query> <url> <file>
+// Prints "<client> <bytes> bytes <seconds> s <MB/s> MB/s peak <KiB> KiB cpu <seconds> s"
+// (cpu: the process's user and kernel time, steadier than the wall time on a busy machine);
 // exits non-zero when the download failed. scripts/bench-download.sh runs it.
 #include <windows.h>
 #include <psapi.h>
 #include <winhttp.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -19,8 +23,8 @@
 
 namespace {
 
-// The minimal client: no status, length or idle checks.
-bool minimalDownload(const std::wstring& url, const std::wstring& path) {
+// The minimal client: no status, length or idle checks; queryFirst reads only what has arrived.
+bool minimalDownload(const std::wstring& url, const std::wstring& path, bool queryFirst) {
   URL_COMPONENTS parts{};
   parts.dwStructSize = sizeof parts;
   parts.dwHostNameLength = parts.dwUrlPathLength = static_cast<DWORD>(-1);
@@ -39,7 +43,14 @@ bool minimalDownload(const std::wstring& url, const std::wstring& path) {
   std::vector<char> buffer(256 * 1024);
   while (ok && file != INVALID_HANDLE_VALUE) {
     DWORD read = 0, written = 0;
-    ok = WinHttpReadData(request, buffer.data(), static_cast<DWORD>(buffer.size()), &read);
+    DWORD wanted = static_cast<DWORD>(buffer.size());
+    if (queryFirst) {
+      DWORD available = 0;
+      if (!WinHttpQueryDataAvailable(request, &available)) { ok = false; break; }
+      if (available == 0) break;
+      wanted = std::min(available, wanted);
+    }
+    ok = WinHttpReadData(request, buffer.data(), wanted, &read);
     if (!ok || read == 0) break;
     ok = WriteFile(file, buffer.data(), read, &written, nullptr) && written == read;
   }
@@ -54,7 +65,7 @@ bool minimalDownload(const std::wstring& url, const std::wstring& path) {
 
 int wmain(int argc, wchar_t** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: download_bench <ours|minimal> <url> <file>\n");
+    std::fprintf(stderr, "usage: download_bench <ours|minimal|query> <url> <file>\n");
     return 2;
   }
   const std::wstring client = argv[1], url = argv[2], path = argv[3];
@@ -65,7 +76,7 @@ int wmain(int argc, wchar_t** argv) {
     if (!done) std::fprintf(stderr, "ours: %s\n", done.error().Message().c_str());
     ok = static_cast<bool>(done);
   } else {
-    ok = minimalDownload(url, path);
+    ok = minimalDownload(url, path, client == L"query");
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!ok) {
@@ -79,7 +90,11 @@ int wmain(int argc, wchar_t** argv) {
   PROCESS_MEMORY_COUNTERS memory{};
   memory.cb = sizeof memory;
   GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
-  std::printf("%ls %.0f bytes %.3f s %.1f MB/s peak %zu KiB\n", client.c_str(), bytes, seconds, bytes / seconds / 1e6,
-              memory.PeakWorkingSetSize / 1024);
+  FILETIME created, exited, kernel, user;
+  GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+  const auto ticks = [](const FILETIME& t) { return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+  const double cpuSeconds = static_cast<double>(ticks(kernel) + ticks(user)) / 1e7;
+  std::printf("%ls %.0f bytes %.3f s %.1f MB/s peak %zu KiB cpu %.3f s\n", client.c_str(), bytes, seconds,
+              bytes / seconds / 1e6, memory.PeakWorkingSetSize / 1024, cpuSeconds);
   return 0;
 }
