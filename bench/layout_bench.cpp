@@ -47,7 +47,8 @@ struct Row {
   template <typename HintsFor>
   Row(int n, HintsFor hintsFor)
       : box(testing::makeBox(testing::makeContext(), Orientation::Horizontal, 1, {9, 9, 9, 9}, 6)) {
-    for (int i = 0; i < n; ++i) items.push_back(&testing::addWidget(*box, 2 + static_cast<WindowHandle>(i), hintsFor(i)));
+    for (int i = 0; i < n; ++i)
+      items.push_back(&testing::addWidget(*box, 2 + static_cast<WindowHandle>(i), hintsFor(i)));
     // A pass fills the minimum cache before any layout runs.
     for (LayoutItem* item : items) box->MinSizeEffectiveForChild(*item);
   }

@@ -60,6 +60,8 @@ class boxLayoutItem : public ContainerLayoutItemBase, public IdealSizer {
   // size; cached per size (both dimensions above 0).
   tessel::Size MinSizeForSize(tessel::Size size) const override;
   std::vector<LayoutResultItem> PerformLayout() override;
+  // Whether the children form a row or a column.
+  tessel::Orientation LayoutOrientation() const noexcept { return orientation; }
 
   const IdealSizer* AsIdealSizer() const noexcept override { return this; }
 

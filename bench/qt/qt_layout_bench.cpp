@@ -8,14 +8,13 @@
 // the layout's own computation plus storing each widget's new geometry, as
 // our side computes results without applying them.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <QApplication>
 #include <QBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QWidget>
-#include <malloc.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
