@@ -84,9 +84,11 @@ bool hasHeightForWidth(const LayoutItem& item) {
   return hfw && hfw->HasHeightForWidth();
 }
 
-Size idealSizeForLayout(const LayoutItem& item) {
+Size idealSizeForLayout(const LayoutItem& item) { return idealSizeForLayout(item, hasHeightForWidth(item)); }
+
+Size idealSizeForLayout(const LayoutItem& item, bool heightForWidth) {
   const IdealSizer* sizer = item.AsIdealSizer();
-  if (!sizer || hasHeightForWidth(item)) return {};
+  if (!sizer || heightForWidth) return {};
   return sizer->IdealSize();
 }
 
@@ -101,7 +103,8 @@ std::vector<LayoutItem*> itemsToLayout(const std::vector<std::unique_ptr<LayoutI
   chosen.reserve(items.size());
   for (const std::unique_ptr<LayoutItem>& item : items) {
     if (!shouldLayoutItem(item.get())) continue;
-    if (idealSizeForLayout(*item) == Size{} && item->LayoutFlags() == 0) continue;
+    // the flags first: cheaper to ask than an ideal size
+    if (item->LayoutFlags() == 0 && idealSizeForLayout(*item) == Size{}) continue;
     chosen.push_back(item.get());
   }
   return chosen;

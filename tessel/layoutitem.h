@@ -191,6 +191,8 @@ bool hasHeightForWidth(const LayoutItem& item);
 // The ideal size layouts work with: IdealSize() of an IdealSizer without
 // height-for-width, else 0 × 0.
 Size idealSizeForLayout(const LayoutItem& item);
+// The same when whether the item has height-for-width is already known.
+Size idealSizeForLayout(const LayoutItem& item, bool heightForWidth);
 
 // Whether a layout places the item: spacers always; other items when visible
 // or marked to consume space when invisible.
