@@ -124,6 +124,7 @@ struct boxItemWork {
   bool fillsCross = false;     // shrinkable or growable across the main axis
   bool heightForWidth = false;
   Alignment2D alignment = Alignment2D::AlignDefault;  // the item's own
+  std::uint8_t bucket = 0;                            // its key's bucket in distributionOrder
 };
 
 // Running sums over all items, taken while collecting.
@@ -167,14 +168,13 @@ bool orderKeyLess(const orderKey& a, const orderKey& b) {
 // fall into a handful of distinct keys: each key is a bucket filled in item
 // order, and only the keys are sorted. Rows with more distinct keys than
 // that are sorted record by record.
-std::vector<std::uint32_t> distributionOrder(const std::vector<boxItemWork>& work) {
+std::vector<std::uint32_t> distributionOrder(std::vector<boxItemWork>& work) {
   const std::size_t n = work.size();
   std::vector<std::uint32_t> order(n);
   constexpr std::size_t maxKeys = 16;
   orderKey keys[maxKeys];
   std::uint32_t bucketStart[maxKeys] = {};
   std::size_t distinct = 0, last = 0;
-  // bucket of each position, kept in order[] until the positions are scattered
   for (std::size_t i = 0; i < n && distinct <= maxKeys; ++i) {
     const orderKey key = orderKeyOf(work[i].info);
     if (distinct == 0 || !(keys[last] == key)) {
@@ -187,7 +187,7 @@ std::vector<std::uint32_t> distributionOrder(const std::vector<boxItemWork>& wor
         keys[distinct++] = key;
       }
     }
-    order[i] = static_cast<std::uint32_t>(last);
+    work[i].bucket = static_cast<std::uint8_t>(last);
     ++bucketStart[last];
   }
 
@@ -209,9 +209,7 @@ std::vector<std::uint32_t> distributionOrder(const std::vector<boxItemWork>& wor
     bucketStart[rank[r]] = next;
     next += count;
   }
-  std::vector<std::uint32_t> buckets(std::move(order));
-  order.assign(n, 0);
-  for (std::size_t i = 0; i < n; ++i) order[bucketStart[buckets[i]]++] = static_cast<std::uint32_t>(i);
+  for (std::size_t i = 0; i < n; ++i) order[bucketStart[work[i].bucket]++] = static_cast<std::uint32_t>(i);
   return order;
 }
 

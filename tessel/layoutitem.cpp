@@ -21,19 +21,17 @@ Size ContainerLayoutItemBase::MinSizeEffectiveForChild(const LayoutItem& child) 
 
 void ContainerLayoutItemBase::MinSizesEffectiveForChildren(std::span<LayoutItem* const> items,
                                                            std::span<Size> sizes) const {
-  std::vector<std::optional<Size>> cached(items.size());
-  ctx->cachedMinSizesEffective(items, cached);
+  std::vector<std::size_t> misses;  // allocates only when something is missing
+  ctx->cachedMinSizesEffective(items, sizes, misses);
+  if (misses.empty()) return;
   // The misses, computed without the cache lock and stored together.
   std::vector<std::pair<const LayoutItem*, Size>> computed;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (cached[i]) {
-      sizes[i] = *cached[i];
-    } else {
-      sizes[i] = minSizeEffective(*items[i]);
-      computed.emplace_back(items[i], sizes[i]);
-    }
+  computed.reserve(misses.size());
+  for (const std::size_t i : misses) {
+    sizes[i] = minSizeEffective(*items[i]);
+    computed.emplace_back(items[i], sizes[i]);
   }
-  if (!computed.empty()) ctx->storeMinSizesEffective(computed);
+  ctx->storeMinSizesEffective(computed);
 }
 
 bool ContainerLayoutItemBase::HasHeightForWidth() const {
