@@ -8,8 +8,9 @@
 // last subtree ends, the pass hands the results to `done`, on that worker.
 //
 // Scheduling: a task works through a container's children itself; whenever
-// a worker is idle and at least two shares of eight children are left, it
-// hands that worker the second half (with their subtrees) as a new task, and
+// a worker is idle and the children left, with everything below them, make
+// at least two shares of 64 items, it hands that worker the second half by
+// weight (the children with their subtrees) as a new task, and
 // takes that half back if no worker has started it by the time the task is
 // done with its own half. So sibling subtrees run concurrently when there
 // are cores for them, a pass makes few tasks however many containers it has,
@@ -29,11 +30,14 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <deque>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "tessel/layoutitem.h"
 #include "tessel/layoutresult.h"
+#include "tessel/spinlock.h"
 #include "tessel/stopwatch.h"
 #include "tessel/workerpool.h"
 
@@ -53,13 +57,19 @@ class LayoutPass : public std::enable_shared_from_this<LayoutPass> {
  private:
   friend std::shared_ptr<LayoutPass> layoutTree(std::shared_ptr<ContainerLayoutItem>, Size, WorkerPool&,
                                                 std::shared_ptr<tessel::stopwatch>, LayoutPassDone);
-  struct PopulateJoin;
+  struct ContainerState;
+  class ChildClaims;
 
   void run();
-  void populateSubtree(ContainerLayoutItem& container, std::shared_ptr<PopulateJoin> parent);
-  void populateChildren(std::shared_ptr<PopulateJoin> join, std::size_t begin, std::size_t end);
-  void populateJoined(std::shared_ptr<PopulateJoin> join);
+  std::size_t makeStates(ContainerLayoutItem& container, ContainerState* parent);
+  ContainerState& stateOf(const ContainerLayoutItem& container) const;
+  void populateSubtree(ContainerState& state);
+  void populateChildren(ContainerState& state, std::size_t begin, std::size_t end);
+  void populateJoined(ContainerState* state);
   void storeMinSize(const LayoutItem& item);
+  // Whether the container's children, with everything below them, are
+  // enough work to share with a helper.
+  bool worthSharing(const ContainerState& state) const;
   void startComputing();
   void runSubtree(ContainerLayoutItem& container, Size size);
   void layOutChildren(const LayoutResultItem* begin, const LayoutResultItem* end);
@@ -70,10 +80,13 @@ class LayoutPass : public std::enable_shared_from_this<LayoutPass> {
   WorkerPool& pool;
   const std::shared_ptr<tessel::stopwatch> watch;
   const LayoutPassDone done;
+  // Made before any task starts, then only read (the states' join counts excepted).
+  std::deque<ContainerState> states;
+  std::unordered_map<const ContainerLayoutItem*, ContainerState*> containerStates;
   std::atomic<bool> cancelled{false};
   std::atomic<std::size_t> outstanding{0};  // tasks of the computing phase not finished
-  std::mutex resultsMutex;
-  std::vector<LayoutResult> results;  // under resultsMutex
+  SpinLock resultsLock;  // held to append one result
+  std::vector<LayoutResult> results;  // under resultsLock
 };
 
 // Starts a pass over root with the client size `size` on pool; `done`
