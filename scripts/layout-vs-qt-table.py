@@ -5,7 +5,7 @@ Usage: layout-vs-qt-table.py DIR ROUNDS, where DIR holds ours-R.json and
 qt-R.json (Google Benchmark's JSON output) for R = 1..ROUNDS.
 
 Rows are compared per item on CPU time (one thread each); passes on wall
-time, since ours may use two workers. Each figure is the median over the
+time, since ours may use two workers, and on the CPU time all threads used. Each figure is the median over the
 rounds; the ratio is the median of ours over the median of Qt, and the
 spread is the lowest and highest ratio of a single round.
 """
@@ -28,6 +28,11 @@ def per_item_ns(record, n):
 def wall_us(record):
     scale = {"ns": 1e-3, "us": 1, "ms": 1e3, "s": 1e6}[record["time_unit"]]
     return record["real_time"] * scale
+
+
+def cpu_us(record):
+    scale = {"ns": 1e-3, "us": 1, "ms": 1e3, "s": 1e6}[record["time_unit"]]
+    return record["cpu_time"] * scale
 
 
 def main():
@@ -56,6 +61,14 @@ def main():
         ratios = [a / b for a, b in zip(o, q)]
         print(f"| {label} | {statistics.median(o):.1f} {unit} | {statistics.median(q):.1f} {unit} "
               f"| {statistics.median(o) / statistics.median(q):.2f}× | {min(ratios):.2f}–{max(ratios):.2f}× |")
+    print("\nCPU time per form pass (ours: all threads of the process; Qt: its one thread)\n")
+    print("| case | ours | Qt | ours/Qt |")
+    print("|------|-----:|---:|--------:|")
+    qt_cpu = statistics.median(cpu_us(r["BM_labelEditForm_cold/real_time"]) for r in qt)
+    for workers in (1, 2):
+        ours_cpu = statistics.median(r[f"BM_labelEditForm_cold/{workers}/real_time"]["cpu_us"] for r in ours)
+        print(f"| form pass, cold, ours on {workers} worker{'s' if workers > 1 else ''} | {ours_cpu:.1f} µs "
+              f"| {qt_cpu:.1f} µs | {ours_cpu / qt_cpu:.2f}× |")
     warm = statistics.median(wall_us(r["BM_labelEditForm_warm/real_time"]) for r in qt)
     print(f"\nQt's warm form pass (hints cached), for reference: {warm:.1f} µs")
 

@@ -38,7 +38,12 @@ boxLayoutItem::boxLayoutItem(std::shared_ptr<LayoutContext> ctx, tessel::Orienta
       orientation(orientation),
       hwnd2StretchFactor(std::move(hwnd2StretchFactor)) {}
 
-LayoutFlags boxLayoutItem::LayoutFlags() const { return boxLayoutFlags(orientation, children); }
+LayoutFlags boxLayoutItem::LayoutFlags() const {
+  // The children's visibility and flags stay as they are during a pass (only
+  // a splitter changes its own children's), so the answer is remembered.
+  return static_cast<tessel::LayoutFlags>(
+      remembered(layoutFlagsMemo, [this] { return static_cast<int>(boxLayoutFlags(orientation, children)); }));
+}
 
 Size boxLayoutItem::MinSize() const { return MinSizeForSize(geometry.ClientSize); }
 

@@ -50,6 +50,7 @@ class boxLayoutItem : public ContainerLayoutItemBase, public IdealSizer {
  public:
   boxLayoutItem(std::shared_ptr<LayoutContext> ctx, tessel::Orientation orientation, StretchFactors hwnd2StretchFactor);
 
+  // boxLayoutFlags of the children, remembered like HasHeightForWidth.
   tessel::LayoutFlags LayoutFlags() const override;
   // Both are MinSizeForSize(ClientSize).
   tessel::Size MinSize() const override;

@@ -35,8 +35,15 @@ void ContainerLayoutItemBase::MinSizesEffectiveForChildren(std::span<LayoutItem*
 }
 
 bool ContainerLayoutItemBase::HasHeightForWidth() const {
-  return std::any_of(children.begin(), children.end(),
-                     [](const std::unique_ptr<LayoutItem>& child) { return hasHeightForWidth(*child); });
+  return remembered(hasHeightForWidthMemo, [this] {
+    return std::any_of(children.begin(), children.end(),
+                       [](const std::unique_ptr<LayoutItem>& child) { return hasHeightForWidth(*child); });
+  });
+}
+
+void ContainerLayoutItemBase::forgetRemembered() noexcept {
+  hasHeightForWidthMemo.store(-1, std::memory_order_relaxed);
+  layoutFlagsMemo.store(-1, std::memory_order_relaxed);
 }
 
 bool ContainerLayoutItemBase::containsHandle(WindowHandle h) const {
@@ -56,6 +63,7 @@ LayoutItem& ContainerLayoutItemBase::AddChild(std::unique_ptr<LayoutItem> child)
   base->ctx = ctx;
   base->parent = this;
   children.push_back(std::move(child));
+  forgetRemembered();
   return *children.back();
 }
 

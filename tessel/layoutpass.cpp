@@ -59,9 +59,7 @@ class LayoutPass::ChildClaims {
   std::atomic<std::size_t> next{0};
 };
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 // A container's state in the pass: the items below it (how much work sharing
 // its children would share) and, while populating, the join that waits for
@@ -203,8 +201,9 @@ void LayoutPass::runSubtree(ContainerLayoutItem& container, Size clientSize) {
   auto claims = std::make_shared<ChildClaims>(placed->size());
   outstanding.fetch_add(1, std::memory_order_relaxed);  // the helper's count
   auto helper = ForkedWork::start(pool, [self = shared_from_this(), placed, claims] {
-    claims->forEachClaim(
-        [&](std::size_t first, std::size_t last) { self->layOutChildren(placed->data() + first, placed->data() + last); });
+    claims->forEachClaim([&](std::size_t first, std::size_t last) {
+      self->layOutChildren(placed->data() + first, placed->data() + last);
+    });
     self->subtreeFinished();
   });
   claims->forEachClaim(

@@ -28,9 +28,9 @@
 #pragma once
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
-#include <deque>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -85,8 +85,8 @@ class LayoutPass : public std::enable_shared_from_this<LayoutPass> {
   std::unordered_map<const ContainerLayoutItem*, ContainerState*> containerStates;
   std::atomic<bool> cancelled{false};
   std::atomic<std::size_t> outstanding{0};  // tasks of the computing phase not finished
-  SpinLock resultsLock;  // held to append one result
-  std::vector<LayoutResult> results;  // under resultsLock
+  SpinLock resultsLock;                     // held to append one result
+  std::vector<LayoutResult> results;        // under resultsLock
 };
 
 // Starts a pass over root with the client size `size` on pool; `done`
