@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "tessel/geometry.h"
-#include "tessel/itemsizemap.h"
+#include "tessel/itemmap.h"
 
 namespace tessel {
 

@@ -78,7 +78,7 @@ struct LayoutPass::ContainerState {
 // the number of items below container.
 std::size_t LayoutPass::makeStates(ContainerLayoutItem& container, ContainerState* parent) {
   ContainerState& state = states.emplace_back();
-  containerStates.emplace(&container, &state);
+  containerStates.insert_or_assign(&container, &state);
   state.container = &container;
   state.parent = parent;
   std::size_t count = container.Children().size();
@@ -108,7 +108,7 @@ void LayoutPass::run() {
 }
 
 LayoutPass::ContainerState& LayoutPass::stateOf(const ContainerLayoutItem& container) const {
-  return *containerStates.at(&container);
+  return **containerStates.find(&container);
 }
 
 // ---- populating the minimum cache ----

@@ -32,9 +32,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <unordered_map>
 #include <vector>
 
+#include "tessel/itemmap.h"
 #include "tessel/layoutitem.h"
 #include "tessel/layoutresult.h"
 #include "tessel/spinlock.h"
@@ -82,7 +82,7 @@ class LayoutPass : public std::enable_shared_from_this<LayoutPass> {
   const LayoutPassDone done;
   // Made before any task starts, then only read (the states' join counts excepted).
   std::deque<ContainerState> states;
-  std::unordered_map<const ContainerLayoutItem*, ContainerState*> containerStates;
+  ItemMap<ContainerState*> containerStates;
   std::atomic<bool> cancelled{false};
   std::atomic<std::size_t> outstanding{0};  // tasks of the computing phase not finished
   SpinLock resultsLock;                     // held to append one result

@@ -1,7 +1,8 @@
-// A map from layout item to size for the per-pass minimum cache: open
-// addressing in one array, sized once for the pass. A node-based hash map
-// allocated a node for each of a pass's thousand items and was a fifth of a
-// cold pass. Not thread-safe: its owner locks around it.
+// A map from layout item to a small value for per-pass bookkeeping (the
+// minimum cache, the pass's container states): open addressing in one
+// array, sized once for the pass. A node-based hash map allocated a node for
+// each of a pass's thousand items and was a fifth of a cold pass. Not
+// thread-safe: its owner locks around it, or only reads it once filled.
 #pragma once
 
 #include <algorithm>
@@ -16,28 +17,29 @@ namespace tessel {
 
 class LayoutItem;
 
-class ItemSizeMap {
+template <typename Value>
+class ItemMap {
  public:
-  // The size stored for item, or null.
-  const Size* find(const LayoutItem* item) const noexcept {
+  // The value stored for item, or null.
+  const Value* find(const LayoutItem* item) const noexcept {
     if (slots.empty()) return nullptr;
     for (std::size_t i = home(item);; i = (i + 1) & mask()) {
-      if (slots[i].item == item) return &slots[i].size;
+      if (slots[i].item == item) return &slots[i].value;
       if (!slots[i].item) return nullptr;
     }
   }
 
-  // Stores size for item, replacing an older one.
-  void insert_or_assign(const LayoutItem* item, Size size) {
+  // Stores value for item, replacing an older one.
+  void insert_or_assign(const LayoutItem* item, Value value) {
     if ((used + 1) * 4 > slots.size() * 3) grow((used + 1) * 2);
     for (std::size_t i = home(item);; i = (i + 1) & mask()) {
       if (!slots[i].item) {
-        slots[i] = {item, size};
+        slots[i] = {item, value};
         ++used;
         return;
       }
       if (slots[i].item == item) {
-        slots[i].size = size;
+        slots[i].value = value;
         return;
       }
     }
@@ -53,7 +55,7 @@ class ItemSizeMap {
  private:
   struct Slot {
     const LayoutItem* item = nullptr;  // null: empty
-    Size size;
+    Value value{};
   };
 
   std::size_t mask() const noexcept { return slots.size() - 1; }
@@ -69,11 +71,13 @@ class ItemSizeMap {
     old.swap(slots);
     used = 0;
     for (const Slot& slot : old)
-      if (slot.item) insert_or_assign(slot.item, slot.size);
+      if (slot.item) insert_or_assign(slot.item, slot.value);
   }
 
   std::vector<Slot> slots;  // empty or a power of two in size
   std::size_t used = 0;
 };
+
+using ItemSizeMap = ItemMap<Size>;
 
 }  // namespace tessel
