@@ -7,16 +7,17 @@
 // subtrees start, hence always before its descendants' results. When the
 // last subtree ends, the pass hands the results to `done`, on that worker.
 //
-// Scheduling: a task works through a container's children itself; whenever
-// a worker is idle and the children left, with everything below them, make
-// at least two shares of 64 items, it hands that worker the second half by
-// weight (the children with their subtrees) as a new task, and
-// takes that half back if no worker has started it by the time the task is
-// done with its own half. So sibling subtrees run concurrently when there
-// are cores for them, a pass makes few tasks however many containers it has,
-// a single worker pays no task overhead, and a machine too busy to run the
-// other workers makes a pass no slower than one worker would. The order
-// guarantees above hold either way.
+// Scheduling: a task works through a container's children itself. When the
+// pool has more than one worker and the container has at least 128 items
+// below it, the task hands one helper to the pool and both claim the
+// children a few at a time (with their subtrees) until none are left; a
+// helper no worker has started by the time the task is done is run by the
+// task itself and finds nothing to do. So sibling subtrees run concurrently
+// when there are cores for them, a pass makes few tasks however many
+// containers it has, a single worker pays no task overhead, a late helper
+// holds a container up by its last claim at most, and a machine too busy to
+// run the other workers makes a pass no slower than one worker would. The
+// order guarantees above hold either way.
 //
 // Cancelling is cooperative: tasks check the pass's cancel flag at every
 // container boundary (before and after laying a container out, and before
