@@ -183,31 +183,33 @@ void LayoutPass::startComputing() {
 void LayoutPass::runSubtree(ContainerLayoutItem& container, Size clientSize) {
   if (Cancelled()) return;
   container.Geometry().ClientSize = clientSize;
-  auto placed = std::make_shared<const std::vector<LayoutResultItem>>(container.PerformLayout());
+  std::vector<LayoutResultItem> placed = container.PerformLayout();
   if (Cancelled()) return;
 
   LayoutResult result{container.Handle(), {}};
-  result.items.reserve(placed->size());
-  for (const LayoutResultItem& p : *placed) result.items.push_back({p.Item->Handle(), p.Bounds});
+  result.items.reserve(placed.size());
+  for (const LayoutResultItem& p : placed) result.items.push_back({p.Item->Handle(), p.Bounds});
   {
     std::lock_guard lock(resultsLock);
     results.push_back(std::move(result));
   }
 
   if (!worthSharing(stateOf(container))) {
-    layOutChildren(placed->data(), placed->data() + placed->size());
+    layOutChildren(placed.data(), placed.data() + placed.size());
     return;
   }
-  auto claims = std::make_shared<ChildClaims>(placed->size());
+  // Shared with the helper, which may still be working on it when this task returns.
+  auto shared = std::make_shared<const std::vector<LayoutResultItem>>(std::move(placed));
+  auto claims = std::make_shared<ChildClaims>(shared->size());
   outstanding.fetch_add(1, std::memory_order_relaxed);  // the helper's count
-  auto helper = ForkedWork::start(pool, [self = shared_from_this(), placed, claims] {
+  auto helper = ForkedWork::start(pool, [self = shared_from_this(), shared, claims] {
     claims->forEachClaim([&](std::size_t first, std::size_t last) {
-      self->layOutChildren(placed->data() + first, placed->data() + last);
+      self->layOutChildren(shared->data() + first, shared->data() + last);
     });
     self->subtreeFinished();
   });
   claims->forEachClaim(
-      [&](std::size_t first, std::size_t last) { layOutChildren(placed->data() + first, placed->data() + last); });
+      [&](std::size_t first, std::size_t last) { layOutChildren(shared->data() + first, shared->data() + last); });
   helper->takeBack();
 }
 
