@@ -197,13 +197,16 @@ std::shared_ptr<boxLayoutItem> columnOfRows(int rows, int perRow, Size clientSiz
 
 // columnOfRows with rows without margins of growable and fixed widgets of increasing sizes.
 inline std::shared_ptr<boxLayoutItem> formTree(int rows, int perRow, Size clientSize, int dpi = 96) {
-  return columnOfRows(rows, perRow, clientSize, {0, 0, 0, 0}, [](int w) {
-    Hints h;
-    h.flags = (w % 3 == 0) ? LayoutFlags(HShrinkable | HGrowable) : LayoutFlags(0);
-    h.ideal = Size{40 + 7 * w, 23};
-    h.min = Size{20 + 3 * w, 23};
-    return h;
-  }, dpi);
+  return columnOfRows(
+      rows, perRow, clientSize, {0, 0, 0, 0},
+      [](int w) {
+        Hints h;
+        h.flags = (w % 3 == 0) ? LayoutFlags(HShrinkable | HGrowable) : LayoutFlags(0);
+        h.ideal = Size{40 + 7 * w, 23};
+        h.min = Size{20 + 3 * w, 23};
+        return h;
+      },
+      dpi);
 }
 
 // Widget i of the label-and-line-edit workloads: a label (fixed, its ideal
