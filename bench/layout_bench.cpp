@@ -1,5 +1,7 @@
 // Benchmarks of the layout engine: the box distribution per item count, and
-// whole passes over a form-sized tree with a cold cache on 1 and 2 workers.
+// whole passes over form-sized trees with a cold cache on 1 and 2 workers.
+// The labelEdit cases are the workloads of bench/qt/qt_layout_bench.cpp,
+// under the same names (scripts/bench-layout-vs-qt.sh pairs them).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <time.h>
@@ -13,52 +15,82 @@
 namespace tessel {
 namespace {
 
-// A row of n widgets of every kind: growable, shrinkable, greedy, fixed, wrapped text.
+// The hints of widget i of the mixed row: growable, shrinkable, greedy, fixed, wrapped text.
+testing::Hints mixedHints(int i) {
+  testing::Hints h;
+  switch (i % 5) {
+    case 0:
+      h = {.flags = HShrinkable | HGrowable | VGrowable, .min = Size{20, 20}};
+      break;
+    case 1:
+      h = {.flags = HShrinkable, .ideal = Size{80, 23}, .min = Size{40, 23}};
+      break;
+    case 2:
+      h = {.flags = HGrowable | HGreedy, .min = Size{10, 10}, .maxSize = {200, 0}};
+      break;
+    case 3:
+      h = {.ideal = Size{60, 20}, .min = Size{60, 20}};
+      break;
+    default:
+      h = {.flags = HGrowable, .min = Size{30, 10}, .hfwArea = 4000};
+      break;
+  }
+  h.alignment = static_cast<Alignment2D>(i % 10);
+  return h;
+}
+
+// A row of n widgets (margins 9, spacing 6), widget i with hintsFor(i).
 struct Row {
   std::unique_ptr<boxLayoutItem> box;
   std::vector<LayoutItem*> items;
 
-  explicit Row(int n) : box(testing::makeBox(testing::makeContext(), Orientation::Horizontal, 1, {9, 9, 9, 9}, 6)) {
-    for (int i = 0; i < n; ++i) {
-      testing::Hints h;
-      switch (i % 5) {
-        case 0:
-          h = {.flags = HShrinkable | HGrowable | VGrowable, .min = Size{20, 20}};
-          break;
-        case 1:
-          h = {.flags = HShrinkable, .ideal = Size{80, 23}, .min = Size{40, 23}};
-          break;
-        case 2:
-          h = {.flags = HGrowable | HGreedy, .min = Size{10, 10}, .maxSize = {200, 0}};
-          break;
-        case 3:
-          h = {.ideal = Size{60, 20}, .min = Size{60, 20}};
-          break;
-        default:
-          h = {.flags = HGrowable, .min = Size{30, 10}, .hfwArea = 4000};
-          break;
-      }
-      h.alignment = static_cast<Alignment2D>(i % 10);
-      items.push_back(&testing::addWidget(*box, 2 + static_cast<WindowHandle>(i), h));
-    }
+  template <typename HintsFor>
+  Row(int n, HintsFor hintsFor)
+      : box(testing::makeBox(testing::makeContext(), Orientation::Horizontal, 1, {9, 9, 9, 9}, 6)) {
+    for (int i = 0; i < n; ++i)
+      items.push_back(&testing::addWidget(*box, 2 + static_cast<WindowHandle>(i), hintsFor(i)));
     // A pass fills the minimum cache before any layout runs.
     for (LayoutItem* item : items) box->MinSizeEffectiveForChild(*item);
   }
+  std::vector<LayoutResultItem> layOut(Rectangle bounds) const {
+    return boxLayoutItems(*box, items, Orientation::Horizontal, box->alignment, bounds, box->margins96dpi,
+                          box->spacing96dpi, {});
+  }
 };
 
-void BM_boxLayoutItems(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  Row row(n);
-  const Rectangle bounds{0, 0, 60 * n, 40};
-  for (auto _ : state) {
-    auto results = boxLayoutItems(*row.box, row.items, Orientation::Horizontal, Alignment2D::AlignDefault, bounds,
-                                  row.box->margins96dpi, row.box->spacing96dpi, {});
-    benchmark::DoNotOptimize(results.data());
-  }
+// Time per item as a counter (the iteration's CPU time divided by n).
+void countPerItem(benchmark::State& state, int n) {
   state.counters["per_item"] =
       benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
+
+void BM_boxLayoutItems(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const Row row(n, mixedHints);
+  const Rectangle bounds{0, 0, 60 * n, 40};
+  for (auto _ : state) {
+    auto results = row.layOut(bounds);
+    benchmark::DoNotOptimize(results.data());
+  }
+  countPerItem(state, n);
+}
 BENCHMARK(BM_boxLayoutItems)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
+
+// The row of bench/qt/qt_layout_bench.cpp: labels and line edits alternating,
+// the row's width alternating between 150 and 170 pixels per widget.
+void BM_labelEditRow(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const Row row(n, testing::labelEditHints);
+  const Rectangle narrow{0, 0, 150 * n, 40}, wide{0, 0, 170 * n, 40};
+  bool isWide = false;
+  for (auto _ : state) {
+    auto results = row.layOut(isWide ? wide : narrow);
+    benchmark::DoNotOptimize(results.data());
+    isWide = !isWide;
+  }
+  countPerItem(state, n);
+}
+BENCHMARK(BM_labelEditRow)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
 
 // CPU time of the whole process (all threads), in seconds.
 double processCpuSeconds() {
@@ -108,6 +140,13 @@ void BM_layoutTree_random(benchmark::State& state) {
   runPasses(state, [] { return testing::randomTree(42, 100, 1000, {1200, 4000}); });
 }
 BENCHMARK(BM_layoutTree_random)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// The form of bench/qt/qt_layout_bench.cpp: 100 rows of 10 labels and line
+// edits under a column, every box with margins 9 and spacing 6.
+void BM_labelEditForm_cold(benchmark::State& state) {
+  runPasses(state, [] { return testing::labelEditForm({1200, 4000}); });
+}
+BENCHMARK(BM_labelEditForm_cold)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace tessel

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-tests=(layout_pass_test layout_performer_test layout_property_test)
+tests=(layout_pass_test layout_performer_test layout_property_test box_layout_reference_test)
 cmake --preset native-tsan >/dev/null
 cmake --build --preset native-tsan -j "$(nproc)" --target "${tests[@]}"
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \

@@ -38,7 +38,12 @@ boxLayoutItem::boxLayoutItem(std::shared_ptr<LayoutContext> ctx, tessel::Orienta
       orientation(orientation),
       hwnd2StretchFactor(std::move(hwnd2StretchFactor)) {}
 
-LayoutFlags boxLayoutItem::LayoutFlags() const { return boxLayoutFlags(orientation, children); }
+LayoutFlags boxLayoutItem::LayoutFlags() const {
+  // The children's visibility and flags stay as they are during a pass (only
+  // a splitter changes its own children's), so the answer is remembered.
+  return static_cast<tessel::LayoutFlags>(
+      remembered(layoutFlagsMemo, [this] { return static_cast<int>(boxLayoutFlags(orientation, children)); }));
+}
 
 Size boxLayoutItem::MinSize() const { return MinSizeForSize(geometry.ClientSize); }
 
@@ -53,11 +58,14 @@ Size boxLayoutItem::MinSizeForSize(Size size) const {
   if (auto it = size2MinSize.find(size); it != size2MinSize.end()) return it->second;
 
   const std::vector<LayoutItem*> items = itemsToLayout(children);
-  const std::vector<LayoutResultItem> results =
-      boxLayoutItems(*this, items, orientation, alignment, {0, 0, size.Width, size.Height}, margins96dpi, spacing96dpi,
-                     hwnd2StretchFactor);
-  std::vector<Size> minimums(items.size());  // one per result: results come in item order
+  std::vector<Size> minimums(items.size());
   MinSizesEffectiveForChildren(items, minimums);
+  // Only children with height-for-width depend on the width the layout gives
+  // them; without any, the layout itself is not needed for the answer.
+  std::vector<LayoutResultItem> results;
+  if (std::any_of(items.begin(), items.end(), [](const LayoutItem* item) { return hasHeightForWidth(*item); }))
+    results = boxLayoutItems(*this, items, orientation, alignment, {0, 0, size.Width, size.Height}, margins96dpi,
+                             spacing96dpi, hwnd2StretchFactor);
 
   const int dpi = ctx->DPI();
   const Margins margins = MarginsFrom96DPI(margins96dpi, dpi);
@@ -65,15 +73,14 @@ Size boxLayoutItem::MinSizeForSize(Size size) const {
 
   // Sum the children's minimums along the main axis, keep the largest across.
   std::int64_t main = 0, cross = 0;
-  for (std::size_t i = 0; i < results.size(); ++i) {
-    const LayoutResultItem& result = results[i];
+  for (std::size_t i = 0; i < items.size(); ++i) {
     Size m = minimums[i];
-    if (hasHeightForWidth(*result.Item))
-      m.Height = result.Item->AsHeightForWidther()->HeightForWidth(result.Bounds.Width);
+    if (!results.empty() && hasHeightForWidth(*items[i]))
+      m.Height = items[i]->AsHeightForWidther()->HeightForWidth(results[i].Bounds.Width);
     main += mainExtent(m, orientation);
     cross = std::max(cross, crossExtent(m, orientation));
   }
-  if (!results.empty()) main += spacing * static_cast<std::int64_t>(results.size() - 1);
+  if (!items.empty()) main += spacing * static_cast<std::int64_t>(items.size() - 1);
 
   Size answer = sizeAlong(orientation, main, cross);
   answer.Width += margins.HNear + margins.HFar;
@@ -121,6 +128,8 @@ struct boxItemWork {
   std::int64_t size = 0;       // the distribution's result along the main axis
   bool fillsCross = false;     // shrinkable or growable across the main axis
   bool heightForWidth = false;
+  Alignment2D alignment = Alignment2D::AlignDefault;  // the item's own
+  std::uint8_t bucket = 0;                            // its key's bucket in distributionOrder
 };
 
 // Running sums over all items, taken while collecting.
@@ -137,21 +146,88 @@ int distributionClass(const boxLayoutItemInfo& info) {
   return info.spacer ? 1 : 0;
 }
 
-// A stable sort that spares short lists (most containers) the temporary
-// buffer std::stable_sort allocates.
-template <typename Less>
-void sortStably(std::vector<std::uint32_t>& order, Less less) {
-  constexpr std::size_t shortList = 32;
-  if (order.size() > shortList) {
-    std::stable_sort(order.begin(), order.end(), less);
-    return;
-  }
-  for (std::size_t i = 1; i < order.size(); ++i)
-    for (std::size_t j = i; j > 0 && less(order[j], order[j - 1]); --j) std::swap(order[j], order[j - 1]);
+// What boxLayoutItemInfoLess compares of a record: records with equal keys
+// keep their item order among themselves.
+struct orderKey {
+  bool greedy = false;
+  bool spacer = false;
+  std::int64_t minSize = 0;
+  std::int64_t maxPerStretch = 0;  // maxSize / stretch, truncated
+  friend bool operator==(const orderKey&, const orderKey&) = default;
+};
+
+orderKey orderKeyOf(const boxLayoutItemInfo& info) {
+  return {info.greedy, info.spacer, info.minSize, info.maxSize / info.stretch};
 }
 
-// round(x): to the nearest integer, halves away from zero.
-std::int64_t roundAway(double x) { return std::llround(x); }
+// boxLayoutItemInfoLess on keys.
+bool orderKeyLess(const orderKey& a, const orderKey& b) {
+  if (a.greedy != b.greedy) return a.greedy;
+  if (a.spacer != b.spacer) return !a.spacer;
+  if (a.minSize != b.minSize) return a.minSize > b.minSize;
+  return a.maxPerStretch < b.maxPerStretch;
+}
+
+// The item positions in distribution order, i.e. sorted stably by
+// boxLayoutItemInfoLess. A row holds few kinds of widgets, so the records
+// fall into a handful of distinct keys: each key is a bucket filled in item
+// order, and only the keys are sorted. Rows with more distinct keys than
+// that are sorted record by record.
+std::vector<std::uint32_t> distributionOrder(std::vector<boxItemWork>& work) {
+  const std::size_t n = work.size();
+  std::vector<std::uint32_t> order(n);
+  constexpr std::size_t maxKeys = 16;
+  orderKey keys[maxKeys];
+  std::uint32_t bucketStart[maxKeys] = {};
+  std::size_t distinct = 0, last = 0;
+  for (std::size_t i = 0; i < n && distinct <= maxKeys; ++i) {
+    const orderKey key = orderKeyOf(work[i].info);
+    if (distinct == 0 || !(keys[last] == key)) {
+      last = std::find(keys, keys + distinct, key) - keys;
+      if (last == distinct) {
+        if (distinct == maxKeys) {
+          distinct = maxKeys + 1;  // too many: sort record by record
+          break;
+        }
+        keys[distinct++] = key;
+      }
+    }
+    work[i].bucket = static_cast<std::uint8_t>(last);
+    ++bucketStart[last];
+  }
+
+  if (distinct > maxKeys) {
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(), [&work](std::uint32_t a, std::uint32_t b) {
+      return boxLayoutItemInfoLess(work[a].info, work[b].info);
+    });
+    return order;
+  }
+
+  // Bucket starts in key order, then each position into its bucket.
+  std::size_t rank[maxKeys];
+  std::iota(rank, rank + distinct, std::size_t{0});
+  std::sort(rank, rank + distinct, [&keys](std::size_t a, std::size_t b) { return orderKeyLess(keys[a], keys[b]); });
+  std::uint32_t next = 0;
+  for (std::size_t r = 0; r < distinct; ++r) {
+    const std::uint32_t count = bucketStart[rank[r]];
+    bucketStart[rank[r]] = next;
+    next += count;
+  }
+  for (std::size_t i = 0; i < n; ++i) order[bucketStart[work[i].bucket]++] = static_cast<std::uint32_t>(i);
+  return order;
+}
+
+// round(x): to the nearest integer, halves away from zero. Below 2^52 the
+// integral part converts exactly and x minus it is exact, so no library call is needed.
+std::int64_t roundAway(double x) {
+  if (!(std::fabs(x) < 0x1p52)) return std::llround(x);
+  auto whole = static_cast<std::int64_t>(x);
+  const double fraction = x - static_cast<double>(whole);
+  if (fraction >= 0.5) ++whole;
+  if (fraction <= -0.5) --whole;
+  return whole;
+}
 
 }  // namespace
 
@@ -179,14 +255,17 @@ std::vector<LayoutResultItem> boxLayoutItems(const ContainerLayoutItem& containe
     LayoutItem* item = items[i];
     const tessel::LayoutFlags flags = item->LayoutFlags();
     const bool growable = (flags & growableAlong(o)) != 0;
+    const Geometry& g = item->Geometry();
     boxItemWork& fact = work[i];
     fact.heightForWidth = hasHeightForWidth(*item);
+    fact.alignment = g.Alignment;
 
     int stretch = 1;
-    if (auto it = stretchFactors.find(item->Handle()); it != stretchFactors.end() && it->second > 0)
-      stretch = it->second;
+    if (!stretchFactors.empty())
+      if (auto it = stretchFactors.find(item->Handle()); it != stretchFactors.end() && it->second > 0)
+        stretch = it->second;
 
-    const Size pref = idealSizeForLayout(*item);
+    const Size pref = idealSizeForLayout(*item, fact.heightForWidth);
     const std::int64_t prefMain = mainExtent(pref, o);
     std::int64_t minSize;
     if (o == Orientation::Vertical && fact.heightForWidth)
@@ -195,7 +274,7 @@ std::vector<LayoutResultItem> boxLayoutItems(const ContainerLayoutItem& containe
       minSize = mainExtent(minimums[i], o);
 
     std::int64_t maxSize;
-    if (const std::int64_t geometryMax = mainExtent(item->Geometry().MaxSize, o); geometryMax > 0)
+    if (const std::int64_t geometryMax = mainExtent(g.MaxSize, o); geometryMax > 0)
       maxSize = geometryMax;
     else if (o == Orientation::Vertical && fact.heightForWidth && !growable)
       maxSize = minSize;
@@ -219,11 +298,8 @@ std::vector<LayoutResultItem> boxLayoutItems(const ContainerLayoutItem& containe
     totals.stretchTotal[cls] += stretch;
   }
 
-  // Order: the positions sorted stably by their records, so equal records keep their item order.
-  std::vector<std::uint32_t> order(n);
-  std::iota(order.begin(), order.end(), 0u);
-  sortStably(order,
-             [&work](std::uint32_t a, std::uint32_t b) { return boxLayoutItemInfoLess(work[a].info, work[b].info); });
+  // Order: the positions sorted stably by their records.
+  const std::vector<std::uint32_t> order = distributionOrder(work);
 
   std::int64_t space1 = mainExtent(bounds.Size(), o) - mainNear(margins, o) - mainFar(margins, o);
   const std::int64_t space2 = crossExtent(bounds.Size(), o) - crossNear(margins, o) - crossFar(margins, o);
@@ -287,7 +363,7 @@ std::vector<LayoutResultItem> boxLayoutItems(const ContainerLayoutItem& containe
     else
       s2 = fact.fillsCross ? space2 : fact.prefCross;
 
-    Alignment2D a = item->Geometry().Alignment;
+    Alignment2D a = fact.alignment;
     if (a == Alignment2D::AlignDefault) a = alignment;
     const AxisAlignment mainAlign = alignmentAlong(a, o);
     const AxisAlignment crossAlign = alignmentAlong(a, across);

@@ -50,6 +50,7 @@ class boxLayoutItem : public ContainerLayoutItemBase, public IdealSizer {
  public:
   boxLayoutItem(std::shared_ptr<LayoutContext> ctx, tessel::Orientation orientation, StretchFactors hwnd2StretchFactor);
 
+  // boxLayoutFlags of the children, remembered like HasHeightForWidth.
   tessel::LayoutFlags LayoutFlags() const override;
   // Both are MinSizeForSize(ClientSize).
   tessel::Size MinSize() const override;
@@ -60,6 +61,8 @@ class boxLayoutItem : public ContainerLayoutItemBase, public IdealSizer {
   // size; cached per size (both dimensions above 0).
   tessel::Size MinSizeForSize(tessel::Size size) const override;
   std::vector<LayoutResultItem> PerformLayout() override;
+  // Whether the children form a row or a column.
+  tessel::Orientation LayoutOrientation() const noexcept { return orientation; }
 
   const IdealSizer* AsIdealSizer() const noexcept override { return this; }
 

@@ -14,9 +14,8 @@ SpinLock minSizeCacheLock;
 
 std::optional<Size> LayoutContext::cachedMinSizeEffective(const LayoutItem* item) const {
   std::lock_guard lock(minSizeCacheLock);
-  auto it = layoutItem2MinSizeEffective.find(item);
-  if (it == layoutItem2MinSizeEffective.end()) return std::nullopt;
-  return it->second;
+  if (const Size* size = layoutItem2MinSizeEffective.find(item)) return *size;
+  return std::nullopt;
 }
 
 void LayoutContext::reserveMinSizesEffective(std::size_t items) {
@@ -29,12 +28,14 @@ void LayoutContext::storeMinSizeEffective(const LayoutItem* item, Size size) {
   layoutItem2MinSizeEffective.insert_or_assign(item, size);
 }
 
-void LayoutContext::cachedMinSizesEffective(std::span<LayoutItem* const> items,
-                                            std::span<std::optional<Size>> sizes) const {
+void LayoutContext::cachedMinSizesEffective(std::span<LayoutItem* const> items, std::span<Size> sizes,
+                                            std::vector<std::size_t>& misses) const {
   std::lock_guard lock(minSizeCacheLock);
   for (std::size_t i = 0; i < items.size(); ++i) {
-    auto it = layoutItem2MinSizeEffective.find(items[i]);
-    sizes[i] = it == layoutItem2MinSizeEffective.end() ? std::nullopt : std::optional<Size>(it->second);
+    if (const Size* size = layoutItem2MinSizeEffective.find(items[i]))
+      sizes[i] = *size;
+    else
+      misses.push_back(i);
   }
 }
 

@@ -11,10 +11,11 @@
 #include <cstddef>
 #include <optional>
 #include <span>
-#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "tessel/geometry.h"
+#include "tessel/itemmap.h"
 
 namespace tessel {
 
@@ -36,14 +37,16 @@ class LayoutContext {
   void reserveMinSizesEffective(std::size_t items);
   // Caches item's effective minimum, replacing an older value.
   void storeMinSizeEffective(const LayoutItem* item, Size size);
-  // cachedMinSizeEffective of several items under one acquisition of the lock.
-  void cachedMinSizesEffective(std::span<LayoutItem* const> items, std::span<std::optional<Size>> sizes) const;
+  // cachedMinSizeEffective of several items under one acquisition of the
+  // lock: sizes[i] for items[i], and the positions not cached in `misses`.
+  void cachedMinSizesEffective(std::span<LayoutItem* const> items, std::span<Size> sizes,
+                               std::vector<std::size_t>& misses) const;
   // storeMinSizeEffective of several items under one acquisition of the lock.
   void storeMinSizesEffective(std::span<const std::pair<const LayoutItem*, Size>> sizes);
 
  private:
   const int dpi;
-  std::unordered_map<const LayoutItem*, Size> layoutItem2MinSizeEffective;  // under the process-wide lock
+  ItemSizeMap layoutItem2MinSizeEffective;  // under the process-wide lock
 };
 
 }  // namespace tessel

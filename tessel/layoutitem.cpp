@@ -21,24 +21,29 @@ Size ContainerLayoutItemBase::MinSizeEffectiveForChild(const LayoutItem& child) 
 
 void ContainerLayoutItemBase::MinSizesEffectiveForChildren(std::span<LayoutItem* const> items,
                                                            std::span<Size> sizes) const {
-  std::vector<std::optional<Size>> cached(items.size());
-  ctx->cachedMinSizesEffective(items, cached);
+  std::vector<std::size_t> misses;  // allocates only when something is missing
+  ctx->cachedMinSizesEffective(items, sizes, misses);
+  if (misses.empty()) return;
   // The misses, computed without the cache lock and stored together.
   std::vector<std::pair<const LayoutItem*, Size>> computed;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (cached[i]) {
-      sizes[i] = *cached[i];
-    } else {
-      sizes[i] = minSizeEffective(*items[i]);
-      computed.emplace_back(items[i], sizes[i]);
-    }
+  computed.reserve(misses.size());
+  for (const std::size_t i : misses) {
+    sizes[i] = minSizeEffective(*items[i]);
+    computed.emplace_back(items[i], sizes[i]);
   }
-  if (!computed.empty()) ctx->storeMinSizesEffective(computed);
+  ctx->storeMinSizesEffective(computed);
 }
 
 bool ContainerLayoutItemBase::HasHeightForWidth() const {
-  return std::any_of(children.begin(), children.end(),
-                     [](const std::unique_ptr<LayoutItem>& child) { return hasHeightForWidth(*child); });
+  return remembered(hasHeightForWidthMemo, [this] {
+    return std::any_of(children.begin(), children.end(),
+                       [](const std::unique_ptr<LayoutItem>& child) { return hasHeightForWidth(*child); });
+  });
+}
+
+void ContainerLayoutItemBase::forgetRemembered() noexcept {
+  hasHeightForWidthMemo.store(-1, std::memory_order_relaxed);
+  layoutFlagsMemo.store(-1, std::memory_order_relaxed);
 }
 
 bool ContainerLayoutItemBase::containsHandle(WindowHandle h) const {
@@ -58,6 +63,7 @@ LayoutItem& ContainerLayoutItemBase::AddChild(std::unique_ptr<LayoutItem> child)
   base->ctx = ctx;
   base->parent = this;
   children.push_back(std::move(child));
+  forgetRemembered();
   return *children.back();
 }
 
@@ -84,9 +90,11 @@ bool hasHeightForWidth(const LayoutItem& item) {
   return hfw && hfw->HasHeightForWidth();
 }
 
-Size idealSizeForLayout(const LayoutItem& item) {
+Size idealSizeForLayout(const LayoutItem& item) { return idealSizeForLayout(item, hasHeightForWidth(item)); }
+
+Size idealSizeForLayout(const LayoutItem& item, bool heightForWidth) {
   const IdealSizer* sizer = item.AsIdealSizer();
-  if (!sizer || hasHeightForWidth(item)) return {};
+  if (!sizer || heightForWidth) return {};
   return sizer->IdealSize();
 }
 
@@ -101,7 +109,8 @@ std::vector<LayoutItem*> itemsToLayout(const std::vector<std::unique_ptr<LayoutI
   chosen.reserve(items.size());
   for (const std::unique_ptr<LayoutItem>& item : items) {
     if (!shouldLayoutItem(item.get())) continue;
-    if (idealSizeForLayout(*item) == Size{} && item->LayoutFlags() == 0) continue;
+    // the flags first: cheaper to ask than an ideal size
+    if (item->LayoutFlags() == 0 && idealSizeForLayout(*item) == Size{}) continue;
     chosen.push_back(item.get());
   }
   return chosen;

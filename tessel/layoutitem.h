@@ -10,6 +10,7 @@
 // Units: pixels at the context's DPI, unless a name ends in "96dpi".
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -163,7 +164,9 @@ class ContainerLayoutItemBase : public LayoutItemBase, public ContainerLayoutIte
   tessel::Size MinSizeEffectiveForChild(const LayoutItem& child) const override;
   void MinSizesEffectiveForChildren(std::span<LayoutItem* const> children,
                                     std::span<tessel::Size> sizes) const override;
-  // True when any child has height-for-width.
+  // True when any child has height-for-width. Remembered from the first
+  // question on: a pass asks it of every container many times, and the
+  // children of a snapshot stay as they are (AddChild forgets it).
   bool HasHeightForWidth() const override;
   bool containsHandle(WindowHandle handle) const override;
 
@@ -179,6 +182,20 @@ class ContainerLayoutItemBase : public LayoutItemBase, public ContainerLayoutIte
   Margins margins96dpi;
   std::int64_t spacing96dpi = 0;
   Alignment2D alignment = Alignment2D::AlignDefault;  // the default for the children
+
+ protected:
+  // An answer that depends only on the children, remembered as HasHeightForWidth is:
+  // -1 until first asked. Any task may ask, so the memo is atomic; a race computes it twice.
+  template <typename Compute>
+  static int remembered(std::atomic<int>& memo, Compute compute) {
+    int value = memo.load(std::memory_order_relaxed);
+    if (value < 0) memo.store(value = compute(), std::memory_order_relaxed);
+    return value;
+  }
+  void forgetRemembered() noexcept;
+
+  mutable std::atomic<int> hasHeightForWidthMemo{-1};
+  mutable std::atomic<int> layoutFlagsMemo{-1};  // for layouts whose flags depend only on the children
 };
 
 // The item's own minimum (MinSize, else IdealSize, else 0 × 0) raised to the
@@ -191,6 +208,8 @@ bool hasHeightForWidth(const LayoutItem& item);
 // The ideal size layouts work with: IdealSize() of an IdealSizer without
 // height-for-width, else 0 × 0.
 Size idealSizeForLayout(const LayoutItem& item);
+// The same when whether the item has height-for-width is already known.
+Size idealSizeForLayout(const LayoutItem& item, bool heightForWidth);
 
 // Whether a layout places the item: spacers always; other items when visible
 // or marked to consume space when invisible.

@@ -178,24 +178,49 @@ inline std::shared_ptr<boxLayoutItem> randomTree(std::uint64_t seed, int contain
   return root;
 }
 
-// A regular tree: a vertical root of `rows` horizontal rows with `perRow` widgets each.
-inline std::shared_ptr<boxLayoutItem> formTree(int rows, int perRow, Size clientSize, int dpi = 96) {
+// A regular tree: a vertical root (margins 9, spacing 6) of `rows` horizontal
+// rows (spacing 6) with `perRow` widgets each; widget w of a row gets hintsFor(w).
+template <typename HintsFor>
+std::shared_ptr<boxLayoutItem> columnOfRows(int rows, int perRow, Size clientSize, Margins rowMargins96dpi,
+                                            HintsFor hintsFor, int dpi = 96) {
   auto ctx = makeContext(dpi);
   WindowHandle next = 1;
   std::shared_ptr<boxLayoutItem> root = makeBox(ctx, Orientation::Vertical, next++, {9, 9, 9, 9}, 6);
   for (int r = 0; r < rows; ++r) {
-    auto row = makeBox(ctx, Orientation::Horizontal, next++, {0, 0, 0, 0}, 6);
-    for (int w = 0; w < perRow; ++w) {
-      Hints h;
-      h.flags = (w % 3 == 0) ? LayoutFlags(HShrinkable | HGrowable) : LayoutFlags(0);
-      h.ideal = Size{40 + 7 * w, 23};
-      h.min = Size{20 + 3 * w, 23};
-      addWidget(*row, next++, h);
-    }
+    auto row = makeBox(ctx, Orientation::Horizontal, next++, rowMargins96dpi, 6);
+    for (int w = 0; w < perRow; ++w) addWidget(*row, next++, hintsFor(w));
     root->AddChild(std::move(row));
   }
   root->geometry.ClientSize = clientSize;
   return root;
+}
+
+// columnOfRows with rows without margins of growable and fixed widgets of increasing sizes.
+inline std::shared_ptr<boxLayoutItem> formTree(int rows, int perRow, Size clientSize, int dpi = 96) {
+  return columnOfRows(
+      rows, perRow, clientSize, {0, 0, 0, 0},
+      [](int w) {
+        Hints h;
+        h.flags = (w % 3 == 0) ? LayoutFlags(HShrinkable | HGrowable) : LayoutFlags(0);
+        h.ideal = Size{40 + 7 * w, 23};
+        h.min = Size{20 + 3 * w, 23};
+        return h;
+      },
+      dpi);
+}
+
+// Widget i of the label-and-line-edit workloads: a label (fixed, its ideal
+// size that of its text) when i is even, else a line edit that may shrink
+// and grow along the row. The sizes are those a label "Label 5" and an empty
+// line edit report in QtWidgets, so both engines distribute the same space.
+inline Hints labelEditHints(int i) {
+  if (i % 2 == 0) return {.ideal = Size{63, 21}, .min = Size{63, 21}};
+  return {.flags = HShrinkable | HGrowable, .ideal = Size{176, 29}, .min = Size{38, 29}};
+}
+
+// The label-and-line-edit form: 100 rows of 10 widgets, every box with margins 9 and spacing 6.
+inline std::shared_ptr<boxLayoutItem> labelEditForm(Size clientSize) {
+  return columnOfRows(100, 10, clientSize, {9, 9, 9, 9}, labelEditHints);
 }
 
 // formTree(rows, perRow) with a gated root.
