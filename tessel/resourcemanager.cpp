@@ -4,6 +4,7 @@
 #include "sysbind/kernel32.h"
 #include "sysbind/text.h"
 #include "tessel/resourcename.h"
+#include "tessel/windowspath.h"
 
 namespace tessel {
 namespace {
@@ -12,20 +13,20 @@ namespace {
 // that later changes of the working folder do not move the resources; empty
 // if it cannot be read. Asked of the system directly: the library's
 // current_path would carry its whole stream and locale machinery into the program.
-std::filesystem::path startFolder() {
+std::wstring startFolder() {
   return sysbind::TextFromBuffer([](wchar_t* buffer, DWORD size) { return sysbind::GetCurrentDirectory(size, buffer); });
 }
-const std::filesystem::path processStartFolder = startFolder();
+const std::wstring processStartFolder = startFolder();
 
 }  // namespace
 
 std::string ResourceManager::filePath(const std::string& name) const {
-  return sysbind::ToUtf8((rootDir_ / std::filesystem::path(sysbind::ToUtf16(name))).wstring());
+  return sysbind::ToUtf8(joinWindowsPath(rootDir_, sysbind::ToUtf16(name)));
 }
 
 Error ResourceManager::notFoundErr(const std::string& kind, const std::string& name) const {
-  auto cleaned = (rootDir_ / std::filesystem::path(sysbind::ToUtf16(name))).lexically_normal();
-  return newError("neither " + kind + " resource '" + name + "' nor file '" + sysbind::ToUtf8(cleaned.wstring()) +
+  auto cleaned = lexicallyNormalWindowsPath(joinWindowsPath(rootDir_, sysbind::ToUtf16(name)));
+  return newError("neither " + kind + " resource '" + name + "' nor file '" + sysbind::ToUtf8(cleaned) +
                   "' could be found or the image format is not supported");
 }
 

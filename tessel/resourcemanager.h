@@ -6,7 +6,6 @@
 // Threads: the user-interface thread only.
 #pragma once
 
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,9 +18,9 @@ namespace tessel {
 
 class ResourceManager {
  public:
-  explicit ResourceManager(std::filesystem::path rootDir) : rootDir_(std::move(rootDir)) {}
+  explicit ResourceManager(std::wstring rootDir) : rootDir_(std::move(rootDir)) {}
 
-  const std::filesystem::path& RootDirPath() const noexcept { return rootDir_; }
+  const std::wstring& RootDirPath() const noexcept { return rootDir_; }
 
   // An icon, else a bitmap (at 96 dpi), of that name.
   Result<std::shared_ptr<tessel::Image>> Image(const std::string& name);
@@ -41,7 +40,7 @@ class ResourceManager {
   // rootDir/name as UTF-8 text.
   std::string filePath(const std::string& name) const;
 
-  std::filesystem::path rootDir_;
+  std::wstring rootDir_;
   std::map<std::string, std::shared_ptr<tessel::Bitmap>> bitmapsByName_;
   std::map<std::string, std::shared_ptr<tessel::Icon>> iconsByName_;
 };

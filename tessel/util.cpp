@@ -1,14 +1,14 @@
 #include "tessel/util.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
+
+#include "tessel/fixednotation.h"
 
 namespace tessel {
 namespace {
 
-constexpr int maxDecimals = 1074;              // the smallest subnormal's exact decimals
-constexpr std::size_t maxIntegerDigits = 309;  // DBL_MAX
+constexpr int maxDecimals = 1074;  // the smallest subnormal's exact decimals
 
 NumberSeparators& separatorsSlot() {
   static NumberSeparators separators;
@@ -27,10 +27,7 @@ std::string FormatFloatGrouped(double value, int precision) {
   // Correctly rounded fixed notation, the same text on every platform. Every
   // double is exact with 1074 decimals, so more would only add zeros.
   int decimals = precision > 0 ? std::min(precision, maxDecimals) : 1;
-  std::string buffer(maxIntegerDigits + 2 + static_cast<std::size_t>(decimals), '\0');
-  auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, decimals);
-  if (ec != std::errc()) return "NaN";  // cannot happen: the buffer fits every double
-  buffer.resize(static_cast<std::size_t>(end - buffer.data()));
+  std::string buffer = fixedNotation(value, decimals);
   return formatFloatString(buffer, precision, true);
 }
 
