@@ -5,7 +5,6 @@
 
 #include "sysbind/comctl32.h"
 #include "tessel/brush.h"
-#include "tessel/clipboard.h"
 #include "tessel/composite.h"
 #include "tessel/font.h"
 #include "tessel/iconcache.h"
@@ -71,10 +70,11 @@ void initForms() {
 // functions and COM interface tables are static vtables, so the steps that
 // only made those (canvas, combobox, commondialogs, container, textedit, the
 // web view's embedding objects, window) keep their place but run nothing.
+// The clipboard keeps its place too: its window is made for its first listener.
 const ToolkitInitializer steps[] = {
     {"brush", makeSharedBrushes},
     {"canvas", nullptr},
-    {"clipboard", initClipboard},
+    {"clipboard", nullptr},  // its window waits for the first listener (ClipboardContentsChanged)
     {"combobox", nullptr},
     {"commondialogs", nullptr},
     {"composite", declareCompositeClass},

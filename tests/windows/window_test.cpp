@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 
 #include "../native/poisoned_storage.h"
 #include "tessel/application.h"
 #include "tessel/brush.h"
+#include "tessel/clipboard.h"
 #include "tessel/cursor.h"
 #include "tessel/dropfiles.h"
 #include "tessel/fault.h"
@@ -115,6 +117,41 @@ TEST(WindowClass, TheStartUpRegistersTheToolkitMessages) {
   for (const auto& [registered, name] : messages) {
     EXPECT_GE(registered, 0xC000u) << "a registered message, not 0";
     EXPECT_EQ(registered, RegisterWindowMessageW(name));
+  }
+}
+
+// Puts a text on the clipboard, owned by no window.
+bool putTextOnClipboard(const wchar_t* text) {
+  const std::size_t bytes = (std::wcslen(text) + 1) * sizeof(wchar_t);
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+  if (!memory) return false;
+  std::memcpy(GlobalLock(memory), text, bytes);
+  GlobalUnlock(memory);
+  if (!OpenClipboard(nullptr)) {
+    GlobalFree(memory);
+    return false;
+  }
+  EmptyClipboard();
+  const bool put = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+  CloseClipboard();
+  if (!put) GlobalFree(memory);
+  return put;
+}
+
+TEST(Clipboard, TheFirstListenerStartsTheWindowThatHearsEveryChange) {
+  (void)makeTopWindow();  // the start-up has run
+  const wchar_t* windowClass = L"\\o/ Tessel_Clipboard_Class \\o/";
+  EXPECT_FALSE(systemKnowsClass(windowClass)) << "nobody listens yet: no window";
+
+  Counter changed;
+  auto attached = tessel::ClipboardContentsChanged().Subscribe(changed.handler());
+  EXPECT_TRUE(systemKnowsClass(windowClass));
+  EXPECT_NE(FindWindowExW(HWND_MESSAGE, nullptr, windowClass, nullptr), nullptr) << "a message-only window";
+
+  for (const wchar_t* text : {L"first", L"second"}) {
+    const int before = changed.count;
+    ASSERT_TRUE(putTextOnClipboard(text));
+    EXPECT_TRUE(pumpUntil([&] { return changed.count > before; })) << "no notice of the change";
   }
 }
 
