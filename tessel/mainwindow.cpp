@@ -30,8 +30,16 @@ Result<Owned<MainWindow>> NewMainWindowWithCfg(const MainWindowCfg& cfg) {
     return error;
   };
 
-  // 4. The client composite's state is saved with the window's.
-  mw->clientComposite()->SetPersistent(true);
+  // 4. The client composite's state is saved with the window's. Its first
+  // control identifiers are the bars', whenever those are made: a bar made in
+  // the client area takes one when made and keeps the one it gets on joining
+  // the composite's list.
+  Composite& composite = *mw->clientComposite();
+  composite.SetPersistent(true);
+  for (int* barID : {&mw->toolBarChildID_, &mw->statusBarChildID_}) {
+    (void)composite.takeNextChildID();
+    *barID = composite.takeNextChildID();
+  }
 
   // 5. The menu bar.
   Result<std::shared_ptr<tessel::Menu>> menu = newMenuBar({mw->Handle(), true});
@@ -44,9 +52,11 @@ Result<Owned<MainWindow>> NewMainWindowWithCfg(const MainWindowCfg& cfg) {
 
 Result<void> MainWindow::makeToolBar() {
   // Across the top, empty until it gets actions.
+  const int lastChildID = clientComposite()->lastChildID();
   Result<Owned<tessel::ToolBar>> tb =
       NewToolBarWithOrientationAndButtonStyle(this, Orientation::Horizontal, ToolBarButtonImageOnly);
   if (!tb) return tb.error();
+  keepSetAsideChildID(**tb, toolBarChildID_, lastChildID);
   toolBarMade_ = true;
   tessel::ToolBar* made = tb->get();
   (void)SetToolBar(std::move(*tb));
@@ -58,8 +68,10 @@ Result<void> MainWindow::makeToolBar() {
 
 Result<void> MainWindow::makeStatusBar() {
   // Along the bottom, a direct child of the main window.
+  const int lastChildID = clientComposite()->lastChildID();
   Result<Owned<tessel::StatusBar>> sb = NewStatusBar(this);
   if (!sb) return sb.error();
+  keepSetAsideChildID(**sb, statusBarChildID_, lastChildID);
   statusBar_ = std::move(*sb);
   adoptBar(*statusBar_);
   if (hasOwnFont()) statusBar_->applyFont(Font());
@@ -72,6 +84,11 @@ Result<void> MainWindow::makeStatusBar() {
     positionBars();
   });
   return Ok();
+}
+
+void MainWindow::keepSetAsideChildID(WidgetBase& bar, int id, int lastBefore) {
+  (void)sysbind::SetWindowLongPtr(bar.Handle(), GWLP_ID, id);
+  clientComposite()->forgetChildIDsAfter(lastBefore);
 }
 
 tessel::ToolBar* MainWindow::ToolBar() {

@@ -78,6 +78,9 @@ class MainWindow : public FormBase, public Menuer {
   Result<void> makeToolBar();
   // Makes the empty status bar, a direct child that relayouts the form when shown or hidden.
   Result<void> makeStatusBar();
+  // Gives a bar made now the identifier set aside for it, and hands the
+  // identifiers its making took back to the client area.
+  void keepSetAsideChildID(WidgetBase& bar, int id, int lastBefore);
   // Keeps the bars at the top and bottom of the client area.
   void positionBars();
 
@@ -86,6 +89,11 @@ class MainWindow : public FormBase, public Menuer {
   Owned<tessel::ToolBar> toolBar_;
   Owned<tessel::StatusBar> statusBar_;
   bool toolBarMade_ = false;  // the empty tool bar was made (and maybe replaced since)
+  // The control identifiers the bars would have had if made with the window,
+  // set aside then: the client area's other children get the same identifiers
+  // whenever the bars are made (tool-bar commands rely on them, see container).
+  int toolBarChildID_ = 0;
+  int statusBarChildID_ = 0;
 };
 
 // A main window (hidden) with an empty menu bar; its empty tool bar and

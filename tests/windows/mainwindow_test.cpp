@@ -105,6 +105,22 @@ TEST(MainWindowCreation, TheNameIsTheTitleAndTheBarsAreDirectHiddenChildren) {
   EXPECT_EQ(mw->ClientBoundsPixels(), nativeClient(*mw)) << "empty bars take no room";
 }
 
+TEST(MainWindowCreation, TheBarsHaveTheFirstControlIdentifiersWheneverTheyAreMade) {
+  // Tool-bar commands find their bar only when no child of the client area
+  // has the command's identifier; programs rely on the children's identifiers.
+  auto mw = makeMainWindow();
+  ASSERT_TRUE(mw);
+  auto first = tessel::NewLineEdit(mw.get());
+  ASSERT_TRUE(first) << first.error().Message();
+  // Each widget made in the client area takes two identifiers and keeps the second.
+  EXPECT_EQ(GetDlgCtrlID((*first)->Handle()), 6) << "up to 4 are the bars'";
+  EXPECT_EQ(GetDlgCtrlID(mw->StatusBar()->Handle()), 4);
+  EXPECT_EQ(GetDlgCtrlID(mw->ToolBar()->Handle()), 2);
+  auto second = tessel::NewLineEdit(mw.get());
+  ASSERT_TRUE(second) << second.error().Message();
+  EXPECT_EQ(GetDlgCtrlID((*second)->Handle()), 8) << "the bars took no further identifiers";
+}
+
 TEST(MainWindowCreation, WithZeroBoundsTheSystemPlacesAndSizesTheWindow) {
   tessel::MainWindowCfg cfg;
   cfg.Name = "QOR";
