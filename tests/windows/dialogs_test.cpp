@@ -51,15 +51,21 @@ std::wstring wideTemp() {
   return path;
 }
 
-TEST(FolderDialog, CancellingKeepsTheOldPath) {
-  tessel::FileDialog dialog;
-  dialog.Title = "경로 선택";
-  dialog.FolderPath = "D:\\before";
+// Shows the folder dialog and cancels it from a second thread.
+tessel::Result<bool> showAndCancel(tessel::FileDialog& dialog) {
   std::thread answerer([] {
     if (HWND box = waitForDialog(nullptr)) PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
   });
   tessel::Result<bool> accepted = dialog.ShowBrowseFolder(nullptr);
   answerer.join();
+  return accepted;
+}
+
+TEST(FolderDialog, CancellingKeepsTheOldPath) {
+  tessel::FileDialog dialog;
+  dialog.Title = "경로 선택";
+  dialog.FolderPath = "D:\\before";
+  tessel::Result<bool> accepted = showAndCancel(dialog);
   ASSERT_TRUE(accepted) << accepted.error().Message();
   EXPECT_FALSE(*accepted);
   EXPECT_EQ(dialog.FolderPath, "D:\\before");
@@ -72,11 +78,7 @@ TEST(FolderDialog, OnAThreadWithWindowsOleStaysWithTheWindowGroupAfterTheDialog)
   EXPECT_FALSE(group->OleInitialized());
   tessel::FileDialog dialog;
   dialog.Title = "경로 선택";
-  std::thread answerer([] {
-    if (HWND box = waitForDialog(nullptr)) PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
-  });
-  tessel::Result<bool> accepted = dialog.ShowBrowseFolder(nullptr);
-  answerer.join();
+  tessel::Result<bool> accepted = showAndCancel(dialog);
   ASSERT_TRUE(accepted) << accepted.error().Message();
   EXPECT_TRUE(group->OleInitialized());
   // The dialog's own session ended; the group's goes on until its last window.
