@@ -31,16 +31,22 @@ LRESULT CALLBACK clipboardWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
       LRESULT{0});
 }
 
-}  // namespace
-
-Event& ClipboardContentsChanged() noexcept { return contentsChangedPublisher().Event(); }
-
-void initClipboard() {
+// The class, the message-only window and its listener registration.
+void startListening() {
   MustRegisterWindowClassWithWndProcPtrAndStyle(clipboardWindowClass, clipboardWndProc, 0);
   HWND window = sysbind::CreateWindowEx(0, clipboardWindowClass, nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                         nullptr, nullptr);
   if (!window) Panic("failed to create clipboard window");
   if (!sysbind::AddClipboardFormatListener(window)) (void)lastError("AddClipboardFormatListener");
+}
+
+}  // namespace
+
+Event& ClipboardContentsChanged() {
+  // Once per process: the listener window lives as long as the process.
+  static const bool listening = (startListening(), true);
+  (void)listening;
+  return contentsChangedPublisher().Event();
 }
 
 }  // namespace tessel

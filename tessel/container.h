@@ -106,8 +106,14 @@ class ContainerBase : public WidgetBase, public virtual Container, public Persis
   void ApplyDPI(int dpi) override;
 
   // ---- Container internals ----
-  // The next control identifier for an adopted child: 1, 2, 3, ... never reused.
+  // The next control identifier for an adopted child: 1, 2, 3, ... never
+  // reused while a child of this container has it.
   int takeNextChildID() noexcept { return ++nextChildID_; }
+  // The last control identifier handed out (0 before the first).
+  int lastChildID() const noexcept { return nextChildID_; }
+  // Hands out the identifiers after last again: for a child made here and
+  // moved away, whose identifiers were set aside before (a main window's bars).
+  void forgetChildIDsAfter(int last) noexcept { nextChildID_ = last; }
   // Focuses the first focusable descendant; selects a text field's text shortly after.
   void focusFirstCandidateDescendant();
   // Paints the children's effects (only while an effect setting is set).

@@ -2,11 +2,15 @@
 
 #include "sysbind/shell32.h"
 #include "sysbind/text.h"
+#include "tessel/windowgroup.h"
 
 namespace tessel {
 
 void DropFilesEvent::acceptFilesIfFirst(bool hadHandlers) {
-  if (!hadHandlers && hWnd_) sysbind::DragAcceptFiles(hWnd_, TRUE);
+  if (hadHandlers || !hWnd_) return;
+  // Dropping is an OLE matter for the shell: the window's thread has OLE from its first drop target on.
+  initializeOleForCallingThread();
+  sysbind::DragAcceptFiles(hWnd_, TRUE);
 }
 
 int DropFilesEvent::Attach(DropFilesEventHandler handler) {

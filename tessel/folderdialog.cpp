@@ -9,6 +9,7 @@
 #include "sysbind/undef_macros.h"
 #include "tessel/fault.h"
 #include "tessel/form.h"
+#include "tessel/windowgroup.h"
 
 namespace tessel {
 
@@ -56,7 +57,9 @@ Result<bool> FileDialog::ShowBrowseFolder(Form* owner) {
   if (Title.find('\0') != std::string::npos || InitialFolder.find('\0') != std::string::npos)
     Panic("folder dialog texts cannot contain zero characters");
 
-  // The new dialog style needs OLE.
+  // The new dialog style needs OLE. A thread with windows keeps it initialised
+  // in its window group, so that the dialog's own session below nests in it.
+  initializeOleForCallingThread();
   OleSession ole;
   if (!ole.ok()) return newError("OleInitialize Error: " + std::to_string(static_cast<long>(ole.result)));
 

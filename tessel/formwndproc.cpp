@@ -221,6 +221,8 @@ void FormBase::handleDPIChanged(int dpi, const RECT& suggested) {
 
 void FormBase::handleTaskbarButtonCreated() {
   if (progressIndicator_ || !isWindows7OrLater(sysbind::GetVersion())) return;
+  // The taskbar-list object is a COM object: OLE comes with the thread's first need.
+  initializeOleForCallingThread();
   // Without an indicator the form simply shows no progress.
   if (Result<std::unique_ptr<ProgressIndicator>> made = newTaskbarList3(Handle()); made)
     progressIndicator_ = std::move(*made);

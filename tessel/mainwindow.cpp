@@ -1,5 +1,5 @@
-// The main window: creation with its bars, the client area between them, and
-// the bars' positions on every size change.
+// The main window: creation, its bars made on first use, the client area
+// between them, and the bars' positions on every size change.
 #include "tessel/mainwindow.h"
 
 #include "sysbind/user32.h"
@@ -30,8 +30,16 @@ Result<Owned<MainWindow>> NewMainWindowWithCfg(const MainWindowCfg& cfg) {
     return error;
   };
 
-  // 4. The client composite's state is saved with the window's.
-  mw->clientComposite()->SetPersistent(true);
+  // 4. The client composite's state is saved with the window's. Its first
+  // control identifiers are the bars', whenever those are made: a bar made in
+  // the client area takes one when made and keeps the one it gets on joining
+  // the composite's list.
+  Composite& composite = *mw->clientComposite();
+  composite.SetPersistent(true);
+  for (int* barID : {&mw->toolBarChildID_, &mw->statusBarChildID_}) {
+    (void)composite.takeNextChildID();
+    *barID = composite.takeNextChildID();
+  }
 
   // 5. The menu bar.
   Result<std::shared_ptr<tessel::Menu>> menu = newMenuBar({mw->Handle(), true});
@@ -39,27 +47,58 @@ Result<Owned<MainWindow>> NewMainWindowWithCfg(const MainWindowCfg& cfg) {
   mw->menu_ = std::move(*menu);
   if (!sysbind::SetMenu(mw->Handle(), mw->menu_->handle())) return fail(lastError("SetMenu"));
 
-  // 6. The tool bar across the top.
-  Result<Owned<tessel::ToolBar>> tb =
-      NewToolBarWithOrientationAndButtonStyle(mw.get(), Orientation::Horizontal, ToolBarButtonImageOnly);
-  if (!tb) return fail(tb.error());
-  (void)mw->SetToolBar(std::move(*tb));
-
-  // 7. The status bar along the bottom, a direct child of the main window.
-  Result<Owned<tessel::StatusBar>> sb = NewStatusBar(mw.get());
-  if (!sb) return fail(sb.error());
-  mw->statusBar_ = std::move(*sb);
-  mw->adoptBar(*mw->statusBar_);
-
-  // 8. Showing or hiding the status bar lays the form out again; the bar
-  // itself is placed at once, not only on the next size change.
-  MainWindow* self = mw.get();
-  mw->statusBar_->VisibleChanged().Attach([self] {
-    (void)self->FormBase::SetBoundsPixels(self->BoundsPixels());
-    self->positionBars();
-  });
-
   return mw;
+}
+
+Result<void> MainWindow::makeToolBar() {
+  // Across the top, empty until it gets actions.
+  const int lastChildID = clientComposite()->lastChildID();
+  Result<Owned<tessel::ToolBar>> tb =
+      NewToolBarWithOrientationAndButtonStyle(this, Orientation::Horizontal, ToolBarButtonImageOnly);
+  if (!tb) return tb.error();
+  keepSetAsideChildID(**tb, toolBarChildID_, lastChildID);
+  toolBarMade_ = true;
+  tessel::ToolBar* made = tb->get();
+  (void)SetToolBar(std::move(*tb));
+  // What the window got before the bar existed: its font and its place.
+  if (hasOwnFont()) made->applyFont(Font());
+  positionBars();
+  return Ok();
+}
+
+Result<void> MainWindow::makeStatusBar() {
+  // Along the bottom, a direct child of the main window.
+  const int lastChildID = clientComposite()->lastChildID();
+  Result<Owned<tessel::StatusBar>> sb = NewStatusBar(this);
+  if (!sb) return sb.error();
+  keepSetAsideChildID(**sb, statusBarChildID_, lastChildID);
+  statusBar_ = std::move(*sb);
+  adoptBar(*statusBar_);
+  if (hasOwnFont()) statusBar_->applyFont(Font());
+  positionBars();
+
+  // Showing or hiding the status bar lays the form out again; the bar itself
+  // is placed at once, not only on the next size change.
+  statusBar_->VisibleChanged().Attach([this] {
+    (void)FormBase::SetBoundsPixels(BoundsPixels());
+    positionBars();
+  });
+  return Ok();
+}
+
+void MainWindow::keepSetAsideChildID(WidgetBase& bar, int id, int lastBefore) {
+  (void)sysbind::SetWindowLongPtr(bar.Handle(), GWLP_ID, id);
+  clientComposite()->forgetChildIDsAfter(lastBefore);
+}
+
+tessel::ToolBar* MainWindow::ToolBar() {
+  if (!toolBarMade_ && Handle()) (void)makeToolBar();
+  return toolBar_.get();
+}
+
+tessel::StatusBar* MainWindow::StatusBar() {
+  if (!statusBar_ && Handle()) (void)makeStatusBar();
+  return statusBar_.get();
 }
 
 void MainWindow::adoptBar(WidgetBase& bar) {
@@ -72,6 +111,8 @@ void MainWindow::adoptBar(WidgetBase& bar) {
 }
 
 Owned<tessel::ToolBar> MainWindow::SetToolBar(Owned<tessel::ToolBar> tb) {
+  // The empty tool bar is the one handed back if nothing replaced it yet.
+  if (!toolBarMade_ && Handle()) (void)makeToolBar();
   if (toolBar_) {
     toolBar_->setParentField(nullptr);
     if (toolBar_->Handle()) (void)sysbind::SetParent(toolBar_->Handle(), nullptr);

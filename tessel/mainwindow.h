@@ -2,6 +2,10 @@
 // tool bar across the top of its client area and a status bar along its
 // bottom; the client composite fills the space between the two bars.
 //
+// The bars are made when the program first asks for them (ToolBar,
+// StatusBar, SetToolBar): until then they would stay empty and hidden, and a
+// window that never uses them starts without their controls and tool tips.
+//
 // Ownership. The main window owns its tool bar and status bar objects; their
 // native windows are children of the main window and go with it (each object
 // disposes of itself on its WM_DESTROY). The native menu bar is destroyed by
@@ -43,10 +47,16 @@ class MainWindow : public FormBase, public Menuer {
   // pressed (Menuer): only actions in it, or in its submenus, fire.
   tessel::Menu* Menu() const override { return menu_.get(); }
   // Installs tb as the tool bar (null removes it) and hands back the previous
-  // one, whose native window is detached from the main window.
+  // one (the empty tool bar if none was installed yet), whose native window is
+  // detached from the main window.
   Owned<tessel::ToolBar> SetToolBar(Owned<tessel::ToolBar> tb);
-  tessel::ToolBar* ToolBar() const noexcept { return toolBar_.get(); }
-  tessel::StatusBar* StatusBar() const noexcept { return statusBar_.get(); }
+  // The tool bar: the first call makes an empty horizontal one with button
+  // style 0 across the top. Null after SetToolBar(nullptr), or when it cannot
+  // be made (no window, or its creation failed; a later call tries again).
+  tessel::ToolBar* ToolBar();
+  // The status bar: the first call makes an empty one along the bottom. Null
+  // when it cannot be made (as for the tool bar).
+  tessel::StatusBar* StatusBar();
 
   // The client area left for the composite: below a tool bar with actions,
   // above a visible status bar.
@@ -64,6 +74,13 @@ class MainWindow : public FormBase, public Menuer {
 
   // Takes a bar out of the container it was made in and makes it a direct child of the main window.
   void adoptBar(WidgetBase& bar);
+  // Makes the empty tool bar and installs it.
+  Result<void> makeToolBar();
+  // Makes the empty status bar, a direct child that relayouts the form when shown or hidden.
+  Result<void> makeStatusBar();
+  // Gives a bar made now the identifier set aside for it, and hands the
+  // identifiers its making took back to the client area.
+  void keepSetAsideChildID(WidgetBase& bar, int id, int lastBefore);
   // Keeps the bars at the top and bottom of the client area.
   void positionBars();
 
@@ -71,9 +88,16 @@ class MainWindow : public FormBase, public Menuer {
   std::shared_ptr<tessel::Menu> menu_;
   Owned<tessel::ToolBar> toolBar_;
   Owned<tessel::StatusBar> statusBar_;
+  bool toolBarMade_ = false;  // the empty tool bar was made (and maybe replaced since)
+  // The control identifiers the bars would have had if made with the window,
+  // set aside then: the client area's other children get the same identifiers
+  // whenever the bars are made (tool-bar commands rely on them, see container).
+  int toolBarChildID_ = 0;
+  int statusBarChildID_ = 0;
 };
 
-// A main window (hidden) with an empty menu bar, tool bar and status bar.
+// A main window (hidden) with an empty menu bar; its empty tool bar and
+// status bar follow when first asked for.
 Result<Owned<MainWindow>> NewMainWindowWithCfg(const MainWindowCfg& cfg);
 
 }  // namespace tessel

@@ -5,7 +5,6 @@
 
 #include "sysbind/comctl32.h"
 #include "tessel/brush.h"
-#include "tessel/clipboard.h"
 #include "tessel/composite.h"
 #include "tessel/font.h"
 #include "tessel/iconcache.h"
@@ -29,25 +28,25 @@ std::atomic<int> startedFlag{0};
 
 // Classes whose modules do nothing else at start-up. The further widgets
 // (custom widget, dialog, group box, number edit, scroll view, spacer, table
-// view, tab page, tab widget, web view) are registered and nothing more: this
+// view, tab page, tab widget, web view) are declared and nothing more: this
 // program creates none of them. Classes of modules built later (main window,
-// splitter, splitter handle, static text) are registered here until those
-// modules take their step over.
-void registerCompositeClass() { MustRegisterWindowClass(compositeWindowClass); }
-void registerCustomWidgetClass() { MustRegisterWindowClass(L"\\o/ Tessel_CustomWidget_Class \\o/"); }
-void registerDialogClass() { MustRegisterWindowClass(L"\\o/ Tessel_Dialog_Class \\o/"); }
-void registerGroupBoxClass() { MustRegisterWindowClass(L"\\o/ Tessel_GroupBox_Class \\o/"); }
-void registerMainWindowClass() { MustRegisterWindowClass(L"\\o/ Tessel_MainWindow_Class \\o/"); }
-void registerNumberEditClass() { MustRegisterWindowClass(L"\\o/ Tessel_NumberEdit_Class \\o/"); }
-void registerScrollViewClass() { MustRegisterWindowClass(L"\\o/ Tessel_ScrollView_Class \\o/"); }
-void registerSpacerClass() { MustRegisterWindowClass(L"\\o/ Tessel_Spacer_Class \\o/"); }
-void registerSplitterClass() { MustRegisterWindowClass(L"\\o/ Tessel_Splitter_Class \\o/"); }
-void registerSplitterHandleClass() { MustRegisterWindowClass(L"\\o/ Tessel_SplitterHandle_Class \\o/"); }
-void registerStaticClass() { MustRegisterWindowClass(L"\\o/ Tessel_Static_Class \\o/"); }
-void registerTableViewClass() { MustRegisterWindowClass(L"\\o/ Tessel_TableView_Class \\o/"); }
-void registerTabPageClass() { MustRegisterWindowClass(L"\\o/ Tessel_TabPage_Class \\o/"); }
-void registerTabWidgetClass() { MustRegisterWindowClass(L"\\o/ Tessel_TabWidget_Class \\o/"); }
-void registerWebViewClass() { MustRegisterWindowClass(L"\\o/ Tessel_WebView_Class \\o/"); }
+// splitter, splitter handle, static text) are declared here until those
+// modules take their step over. Each is registered with its first window.
+void declareCompositeClass() { MustDeclareWindowClass(compositeWindowClass); }
+void declareCustomWidgetClass() { MustDeclareWindowClass(L"\\o/ Tessel_CustomWidget_Class \\o/"); }
+void declareDialogClass() { MustDeclareWindowClass(L"\\o/ Tessel_Dialog_Class \\o/"); }
+void declareGroupBoxClass() { MustDeclareWindowClass(L"\\o/ Tessel_GroupBox_Class \\o/"); }
+void declareMainWindowClass() { MustDeclareWindowClass(L"\\o/ Tessel_MainWindow_Class \\o/"); }
+void declareNumberEditClass() { MustDeclareWindowClass(L"\\o/ Tessel_NumberEdit_Class \\o/"); }
+void declareScrollViewClass() { MustDeclareWindowClass(L"\\o/ Tessel_ScrollView_Class \\o/"); }
+void declareSpacerClass() { MustDeclareWindowClass(L"\\o/ Tessel_Spacer_Class \\o/"); }
+void declareSplitterClass() { MustDeclareWindowClass(L"\\o/ Tessel_Splitter_Class \\o/"); }
+void declareSplitterHandleClass() { MustDeclareWindowClass(L"\\o/ Tessel_SplitterHandle_Class \\o/"); }
+void declareStaticClass() { MustDeclareWindowClass(L"\\o/ Tessel_Static_Class \\o/"); }
+void declareTableViewClass() { MustDeclareWindowClass(L"\\o/ Tessel_TableView_Class \\o/"); }
+void declareTabPageClass() { MustDeclareWindowClass(L"\\o/ Tessel_TabPage_Class \\o/"); }
+void declareTabWidgetClass() { MustDeclareWindowClass(L"\\o/ Tessel_TabWidget_Class \\o/"); }
+void declareWebViewClass() { MustDeclareWindowClass(L"\\o/ Tessel_WebView_Class \\o/"); }
 
 // The shared drawing resources, made now so later failures cannot surprise a paint.
 void makeSharedBrushes() {
@@ -71,34 +70,35 @@ void initForms() {
 // functions and COM interface tables are static vtables, so the steps that
 // only made those (canvas, combobox, commondialogs, container, textedit, the
 // web view's embedding objects, window) keep their place but run nothing.
+// The clipboard keeps its place too: its window is made for its first listener.
 const ToolkitInitializer steps[] = {
     {"brush", makeSharedBrushes},
     {"canvas", nullptr},
-    {"clipboard", initClipboard},
+    {"clipboard", nullptr},  // its window waits for the first listener (ClipboardContentsChanged)
     {"combobox", nullptr},
     {"commondialogs", nullptr},
-    {"composite", registerCompositeClass},
+    {"composite", declareCompositeClass},
     {"container", nullptr},
-    {"customwidget", registerCustomWidgetClass},
-    {"dialog", registerDialogClass},
+    {"customwidget", declareCustomWidgetClass},
+    {"dialog", declareDialogClass},
     {"font", makeDefaultFont},
     {"form", initForms},
-    {"groupbox", registerGroupBoxClass},
+    {"groupbox", declareGroupBoxClass},
     {"iconcache", makeIconCache},
-    {"mainwindow", registerMainWindowClass},
-    {"numberedit", registerNumberEditClass},
+    {"mainwindow", declareMainWindowClass},
+    {"numberedit", declareNumberEditClass},
     {"pen", makeSharedPens},
-    {"scrollview", registerScrollViewClass},
-    {"spacer", registerSpacerClass},
-    {"splitter", registerSplitterClass},
-    {"splitterhandle", registerSplitterHandleClass},
-    {"static", registerStaticClass},
-    {"tableview", registerTableViewClass},
-    {"tabpage", registerTabPageClass},
-    {"tabwidget", registerTabWidgetClass},
+    {"scrollview", declareScrollViewClass},
+    {"spacer", declareSpacerClass},
+    {"splitter", declareSplitterClass},
+    {"splitterhandle", declareSplitterHandleClass},
+    {"static", declareStaticClass},
+    {"tableview", declareTableViewClass},
+    {"tabpage", declareTabPageClass},
+    {"tabwidget", declareTabWidgetClass},
     {"textedit", nullptr},
     {"util", loadUserNumberSeparators},
-    {"webview", registerWebViewClass},
+    {"webview", declareWebViewClass},
     {"webview embedding objects", nullptr},
     {"window", nullptr},
 };

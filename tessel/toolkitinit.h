@@ -1,7 +1,7 @@
 // The toolkit's one-time start-up, run by the first window creation of the
 // process: common controls, then every start-up step in source-file order
-// (window classes, the default font, the registered messages, shared
-// brushes and pens, the icon cache, ...).
+// (window classes declared for their first window, the default font, the
+// registered messages, shared brushes and pens, the icon cache, ...).
 //
 // Threads: the thread of the first window creation becomes the user-interface
 // thread (a C++ thread never moves between system threads, so nothing more

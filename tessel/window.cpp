@@ -49,6 +49,9 @@ Result<void> initWindowWithCfg(const WindowCfg& cfg) {
     }
   }
 
+  // A toolkit class is registered by its first window.
+  registerDeclaredWindowClass(cfg.ClassName);
+
   // Create the native window, or adopt one made by the caller.
   HWND hwnd = cfg.Window->Handle();
   if (!hwnd) {

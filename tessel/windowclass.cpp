@@ -20,10 +20,20 @@ std::set<std::wstring>& registeredClasses() {
   return classes;
 }
 
+// Names of the declared classes that no window has needed yet. User-interface thread only.
+std::set<std::wstring>& declaredClasses() {
+  static std::set<std::wstring> classes;
+  return classes;
+}
+
+bool isKnownClass(const std::wstring& className) {
+  return registeredClasses().contains(className) || declaredClasses().contains(className);
+}
+
 }  // namespace
 
 void MustRegisterWindowClassWithWndProcPtrAndStyle(const std::wstring& className, WNDPROC wndProc, UINT style) {
-  if (registeredClasses().contains(className)) Panic("window class already registered");
+  if (isKnownClass(className)) Panic("window class already registered");
 
   HINSTANCE module = sysbind::GetModuleHandle(nullptr);
   if (!module) Panic("GetModuleHandle");
@@ -52,6 +62,17 @@ void MustRegisterWindowClassWithWndProcPtrAndStyle(const std::wstring& className
 
 void MustRegisterWindowClass(const std::wstring& className) {
   MustRegisterWindowClassWithWndProcPtrAndStyle(className, defaultWndProc, 0);
+}
+
+void MustDeclareWindowClass(const std::wstring& className) {
+  if (isKnownClass(className)) Panic("window class already registered");
+  declaredClasses().insert(className);
+}
+
+void registerDeclaredWindowClass(const std::wstring& className) {
+  // Taken off the declared set first, so that the registration's own check passes once.
+  if (declaredClasses().erase(className) == 0) return;
+  MustRegisterWindowClass(className);
 }
 
 bool isRegisteredWindowClass(const std::wstring& className) { return registeredClasses().contains(className); }

@@ -22,13 +22,17 @@ SyncQueue::LayoutApplier& layoutApplier() {
 }  // namespace
 
 WindowGroup::WindowGroup(std::uint32_t threadID, Completion completion)
-    : threadID_(threadID), completion_(std::move(completion)) {
-  // OLE for this thread; S_OK or S_FALSE both ask for an OleUninitialize.
+    : threadID_(threadID), completion_(std::move(completion)) {}
+
+WindowGroup::~WindowGroup() = default;
+
+void WindowGroup::InitializeOle() {
+  if (oleTried_) return;
+  oleTried_ = true;
+  // S_OK or S_FALSE both ask for an OleUninitialize.
   const HRESULT hr = sysbind::OleInitialize(nullptr);
   oleInit_ = hr == S_OK || hr == S_FALSE;
 }
-
-WindowGroup::~WindowGroup() = default;
 
 void WindowGroup::Add(int delta) {
   if (refs_.Add(delta)) dispose();
@@ -106,6 +110,11 @@ void WindowGroupManager::removeGroup(std::uint32_t threadID) {
 WindowGroupManager& windowGroupManager() {
   static WindowGroupManager manager;
   return manager;
+}
+
+void initializeOleForCallingThread() {
+  if (std::shared_ptr<WindowGroup> group = windowGroupManager().Group(sysbind::GetCurrentThreadId()))
+    group->InitializeOle();
 }
 
 Form* activeFormOfCallingThread() {

@@ -1,7 +1,10 @@
 // Window groups: what all windows of one thread share. A group counts the
 // thread's bound windows, owns the thread's tool-tip control and its OLE
 // initialisation, remembers the thread's active form, and holds the queue
-// through which other threads hand work to the thread (Synchronize).
+// through which other threads hand work to the thread (Synchronize). OLE is
+// initialised when the thread's first user needs it (the taskbar progress
+// indicator, the folder dialog, a window that accepts dropped files), not
+// with the group: loading it would delay every program's first window.
 //
 // Lifetime. The first window bound on a thread creates the group; each bound
 // window holds one reference. When only ignored references are left (the
@@ -37,8 +40,8 @@ class WindowGroup {
   // Called once when the group is disposed of, with the thread identifier.
   using Completion = std::function<void(std::uint32_t threadID)>;
 
-  // A new group for the calling thread (threadID): initialises OLE for it.
-  // Counters start at 0. Use WindowGroupManager::CreateGroup.
+  // A new group for the calling thread (threadID). Counters start at 0.
+  // Use WindowGroupManager::CreateGroup.
   WindowGroup(std::uint32_t threadID, Completion completion);
   ~WindowGroup();
   WindowGroup(const WindowGroup&) = delete;
@@ -56,6 +59,10 @@ class WindowGroup {
   int Ignored() const noexcept { return refs_.Ignored(); }
   // Whether the group has been disposed of and left its manager.
   bool Removed() const noexcept { return refs_.Removed(); }
+  // Initialises OLE (a single-threaded apartment) for the group's thread on
+  // the first call; the group's disposal uninitialises it. A failure is not
+  // reported: the group then has nothing to uninitialise. The group's thread only.
+  void InitializeOle();
   // Whether this group initialised OLE for its thread (and will uninitialise it).
   bool OleInitialized() const noexcept { return oleInit_; }
 
@@ -91,6 +98,7 @@ class WindowGroup {
   Completion completion_;
   Owned<tessel::ToolTip> toolTip_;
   tessel::Form* activeForm_ = nullptr;
+  bool oleTried_ = false;  // InitializeOle has run
   bool oleInit_ = false;
   SyncQueue queue_;
 };
@@ -112,6 +120,10 @@ class WindowGroupManager {
 };
 
 WindowGroupManager& windowGroupManager();
+
+// Initialises OLE for the calling thread through its window group, which
+// uninitialises it with its last window; a thread without windows is left alone.
+void initializeOleForCallingThread();
 
 // The active form of the calling thread's group, or null when the thread has none.
 Form* activeFormOfCallingThread();

@@ -14,6 +14,7 @@
 #include "sysbind/text.h"
 #include "tessel/folderdialog.h"
 #include "tessel/msgbox.h"
+#include "window_fixtures.h"
 
 namespace {
 
@@ -50,18 +51,39 @@ std::wstring wideTemp() {
   return path;
 }
 
-TEST(FolderDialog, CancellingKeepsTheOldPath) {
-  tessel::FileDialog dialog;
-  dialog.Title = "경로 선택";
-  dialog.FolderPath = "D:\\before";
+// Shows the folder dialog and cancels it from a second thread.
+tessel::Result<bool> showAndCancel(tessel::FileDialog& dialog) {
   std::thread answerer([] {
     if (HWND box = waitForDialog(nullptr)) PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
   });
   tessel::Result<bool> accepted = dialog.ShowBrowseFolder(nullptr);
   answerer.join();
+  return accepted;
+}
+
+TEST(FolderDialog, CancellingKeepsTheOldPath) {
+  tessel::FileDialog dialog;
+  dialog.Title = "경로 선택";
+  dialog.FolderPath = "D:\\before";
+  tessel::Result<bool> accepted = showAndCancel(dialog);
   ASSERT_TRUE(accepted) << accepted.error().Message();
   EXPECT_FALSE(*accepted);
   EXPECT_EQ(dialog.FolderPath, "D:\\before");
+}
+
+TEST(FolderDialog, OnAThreadWithWindowsOleStaysWithTheWindowGroupAfterTheDialog) {
+  auto window = makeTopWindow(false);
+  auto group = tessel::windowGroupManager().Group(GetCurrentThreadId());
+  ASSERT_NE(group, nullptr);
+  EXPECT_FALSE(group->OleInitialized());
+  tessel::FileDialog dialog;
+  dialog.Title = "경로 선택";
+  tessel::Result<bool> accepted = showAndCancel(dialog);
+  ASSERT_TRUE(accepted) << accepted.error().Message();
+  EXPECT_TRUE(group->OleInitialized());
+  // The dialog's own session ended; the group's goes on until its last window.
+  EXPECT_EQ(OleInitialize(nullptr), S_FALSE);
+  OleUninitialize();
 }
 
 // The text of the folder tree's selected item (in-process: the item record is a pointer).

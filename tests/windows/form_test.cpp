@@ -648,14 +648,18 @@ TEST(ProgressIndicator, TheFormMakesOneWhenTheTaskbarButtonExists) {
   auto form = makeRealForm();
   showWithoutActivating(*form);
   // Whether this system has a taskbar-list object decides whether the form gets
-  // an indicator; asked of the system directly, not through the code under test.
+  // an indicator; asked of the system directly, not through the code under
+  // test, in a COM session of the test's own.
+  const HRESULT comForProbe = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   ITaskbarList3* probe = nullptr;
   const bool systemHasTaskbarList = SUCCEEDED(CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_ALL, IID_ITaskbarList3,
                                                                reinterpret_cast<void**>(&probe)));
   if (probe) probe->Release();
+  if (SUCCEEDED(comForProbe)) CoUninitialize();
   EXPECT_EQ(form->progressIndicator(), nullptr);
   SendMessageW(form->Handle(), tessel::taskbarButtonCreatedMessage(), 0, 0);
   EXPECT_EQ(form->progressIndicator() != nullptr, systemHasTaskbarList);
+  EXPECT_TRUE(form->group()->OleInitialized()) << "the indicator is a COM object: its need initialises OLE";
   tessel::ProgressIndicator* made = form->progressIndicator();
   SendMessageW(form->Handle(), tessel::taskbarButtonCreatedMessage(), 0, 0);
   EXPECT_EQ(form->progressIndicator(), made) << "at most one per form";

@@ -3,6 +3,7 @@
 // the window's size and the status bar's visibility.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -89,6 +90,10 @@ TEST(MainWindowCreation, TheNameIsTheTitleAndTheBarsAreDirectHiddenChildren) {
   ASSERT_TRUE(mw->Menu());
   EXPECT_EQ(GetMenu(mw->Handle()), mw->Menu()->handle());
 
+  // The bars wait for their first use; then they are there, empty and hidden.
+  for (const wchar_t* barClass : {TOOLBARCLASSNAMEW, STATUSCLASSNAMEW})
+    EXPECT_EQ(FindWindowExW(mw->Handle(), nullptr, barClass, nullptr), nullptr) << "made before first use";
+
   for (tessel::WidgetBase* bar : {static_cast<tessel::WidgetBase*>(mw->ToolBar()),
                                   static_cast<tessel::WidgetBase*>(mw->StatusBar())}) {
     ASSERT_TRUE(bar);
@@ -98,6 +103,22 @@ TEST(MainWindowCreation, TheNameIsTheTitleAndTheBarsAreDirectHiddenChildren) {
     EXPECT_FALSE(IsWindowVisible(bar->Handle()));
   }
   EXPECT_EQ(mw->ClientBoundsPixels(), nativeClient(*mw)) << "empty bars take no room";
+}
+
+TEST(MainWindowCreation, TheBarsHaveTheFirstControlIdentifiersWheneverTheyAreMade) {
+  // Tool-bar commands find their bar only when no child of the client area
+  // has the command's identifier; programs rely on the children's identifiers.
+  auto mw = makeMainWindow();
+  ASSERT_TRUE(mw);
+  auto first = tessel::NewLineEdit(mw.get());
+  ASSERT_TRUE(first) << first.error().Message();
+  // Each widget made in the client area takes two identifiers and keeps the second.
+  EXPECT_EQ(GetDlgCtrlID((*first)->Handle()), 6) << "up to 4 are the bars'";
+  EXPECT_EQ(GetDlgCtrlID(mw->StatusBar()->Handle()), 4);
+  EXPECT_EQ(GetDlgCtrlID(mw->ToolBar()->Handle()), 2);
+  auto second = tessel::NewLineEdit(mw.get());
+  ASSERT_TRUE(second) << second.error().Message();
+  EXPECT_EQ(GetDlgCtrlID((*second)->Handle()), 8) << "the bars took no further identifiers";
 }
 
 TEST(MainWindowCreation, WithZeroBoundsTheSystemPlacesAndSizesTheWindow) {
@@ -258,10 +279,14 @@ TEST(MainWindowMenu, TheMenuBarShowsTheActionsAndDisposingTheWindowKeepsTheMenuO
   SendMessageW(mw->Handle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu->handle()), 0);
   EXPECT_EQ(itemBitmapWidth(), 24);
 
+  tessel::ToolBar* toolBar = mw->ToolBar();
+  tessel::StatusBar* statusBar = mw->StatusBar();
+  ASSERT_TRUE(toolBar && statusBar);
   mw->Dispose();
   EXPECT_FALSE(menu->IsDisposed()) << "the menu object outlives the window";
-  EXPECT_FALSE(mw->ToolBar()->Handle()) << "the bars go with the window";
-  EXPECT_FALSE(mw->StatusBar()->Handle());
+  EXPECT_FALSE(toolBar->Handle()) << "the bars go with the window";
+  EXPECT_FALSE(statusBar->Handle());
+  EXPECT_EQ(mw->ToolBar(), toolBar) << "and no new ones come for a window that is gone";
 }
 
 // ---- Shortcuts of the menu bar's actions ----

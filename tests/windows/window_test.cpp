@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 
 #include "../native/poisoned_storage.h"
 #include "tessel/application.h"
 #include "tessel/brush.h"
+#include "tessel/clipboard.h"
 #include "tessel/cursor.h"
 #include "tessel/dropfiles.h"
 #include "tessel/fault.h"
@@ -41,20 +43,71 @@ TEST(WindowClass, RegisteringANameTwiceRaisesAFaultThatEndsTheProcess) {
   EXPECT_DEATH(registerAgain(), "window class already registered");
 }
 
-TEST(WindowClass, TheStartUpRegistersEveryToolkitClass) {
+// Whether the system knows a class of that name in this program.
+bool systemKnowsClass(const wchar_t* name) {
+  WNDCLASSEXW info{};
+  info.cbSize = sizeof info;
+  return GetClassInfoExW(GetModuleHandleW(nullptr), name, &info) != FALSE;
+}
+
+// Registering or declaring a name the toolkit knows, declared or registered, is a fault.
+void expectFaultForKnownName(void (*use)(const std::wstring&), const std::wstring& name) {
+  try {
+    use(name);
+    ADD_FAILURE() << "no fault";
+  } catch (const tessel::Fault& fault) {
+    EXPECT_STREQ(fault.what(), "window class already registered");
+  }
+}
+
+void expectRegisteringAndDeclaringFault(const std::wstring& name) {
+  expectFaultForKnownName([](const std::wstring& n) { tessel::MustRegisterWindowClass(n); }, name);
+  expectFaultForKnownName(tessel::MustDeclareWindowClass, name);
+}
+
+TEST(WindowClass, ADeclaredClassIsRegisteredOnceByItsFirstWindow) {
+  (void)makeTopWindow();
+  const std::wstring name = L"declared for later";
+  tessel::MustDeclareWindowClass(name);
+  EXPECT_FALSE(tessel::isRegisteredWindowClass(name));
+  EXPECT_FALSE(systemKnowsClass(name.c_str())) << "not registered before a window needs it";
+  expectRegisteringAndDeclaringFault(name);
+
+  // The first window registers it with the toolkit's procedure; the second finds it.
+  for (int i = 0; i < 2; ++i) {
+    TestWindow window;
+    auto made = tessel::InitWindow(&window, nullptr, name, WS_POPUP, 0);
+    ASSERT_TRUE(made) << made.error().Message();
+    EXPECT_TRUE(tessel::isRegisteredWindowClass(name));
+    EXPECT_TRUE(systemKnowsClass(name.c_str()));
+    EXPECT_EQ(window.origWndProc(), nullptr) << "a toolkit class is not sub-classed";
+    window.Dispose();
+  }
+  expectRegisteringAndDeclaringFault(name);
+}
+
+TEST(WindowClass, EveryToolkitClassIsThereOnceAWindowOfItExists) {
   (void)makeTopWindow();
   for (const wchar_t* name :
-       {L"\\o/ Tessel_Clipboard_Class \\o/", L"\\o/ Tessel_Composite_Class \\o/", L"\\o/ Tessel_CustomWidget_Class \\o/",
-        L"\\o/ Tessel_Dialog_Class \\o/", L"\\o/ Tessel_GroupBox_Class \\o/", L"\\o/ Tessel_MainWindow_Class \\o/",
-        L"\\o/ Tessel_NumberEdit_Class \\o/", L"\\o/ Tessel_ScrollView_Class \\o/", L"\\o/ Tessel_Spacer_Class \\o/",
-        L"\\o/ Tessel_Splitter_Class \\o/", L"\\o/ Tessel_SplitterHandle_Class \\o/", L"\\o/ Tessel_Static_Class \\o/",
-        L"\\o/ Tessel_TableView_Class \\o/", L"\\o/ Tessel_TabPage_Class \\o/", L"\\o/ Tessel_TabWidget_Class \\o/",
-        L"\\o/ Tessel_WebView_Class \\o/"}) {
+       {L"\\o/ Tessel_Composite_Class \\o/", L"\\o/ Tessel_CustomWidget_Class \\o/", L"\\o/ Tessel_Dialog_Class \\o/",
+        L"\\o/ Tessel_GroupBox_Class \\o/", L"\\o/ Tessel_MainWindow_Class \\o/", L"\\o/ Tessel_NumberEdit_Class \\o/",
+        L"\\o/ Tessel_ScrollView_Class \\o/", L"\\o/ Tessel_Spacer_Class \\o/", L"\\o/ Tessel_Splitter_Class \\o/",
+        L"\\o/ Tessel_SplitterHandle_Class \\o/", L"\\o/ Tessel_Static_Class \\o/", L"\\o/ Tessel_TableView_Class \\o/",
+        L"\\o/ Tessel_TabPage_Class \\o/", L"\\o/ Tessel_TabWidget_Class \\o/", L"\\o/ Tessel_WebView_Class \\o/"}) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(name)));
+    expectRegisteringAndDeclaringFault(name);  // declared by the start-up, or registered already
+    TestWindow window;
+    auto made = tessel::InitWindow(&window, nullptr, name, WS_POPUP, 0);
+    ASSERT_TRUE(made) << made.error().Message();
     EXPECT_TRUE(tessel::isRegisteredWindowClass(name));
-    WNDCLASSEXW info{};
-    info.cbSize = sizeof info;
-    EXPECT_TRUE(GetClassInfoExW(GetModuleHandleW(nullptr), name, &info));
+    EXPECT_TRUE(systemKnowsClass(name));
+    EXPECT_EQ(window.origWndProc(), nullptr);
+    window.Dispose();
   }
+}
+
+TEST(WindowClass, TheStartUpRegistersTheToolkitMessages) {
+  (void)makeTopWindow();
   // The toolkit's own registrations, not the test's: registering a name again gives the same value.
   const std::pair<UINT, const wchar_t*> messages[] = {
       {tessel::syncMessage(), L"TesselSync"},
@@ -64,6 +117,41 @@ TEST(WindowClass, TheStartUpRegistersEveryToolkitClass) {
   for (const auto& [registered, name] : messages) {
     EXPECT_GE(registered, 0xC000u) << "a registered message, not 0";
     EXPECT_EQ(registered, RegisterWindowMessageW(name));
+  }
+}
+
+// Puts a text on the clipboard, owned by no window.
+bool putTextOnClipboard(const wchar_t* text) {
+  const std::size_t bytes = (std::wcslen(text) + 1) * sizeof(wchar_t);
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+  if (!memory) return false;
+  std::memcpy(GlobalLock(memory), text, bytes);
+  GlobalUnlock(memory);
+  if (!OpenClipboard(nullptr)) {
+    GlobalFree(memory);
+    return false;
+  }
+  EmptyClipboard();
+  const bool put = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+  CloseClipboard();
+  if (!put) GlobalFree(memory);
+  return put;
+}
+
+TEST(Clipboard, TheFirstListenerStartsTheWindowThatHearsEveryChange) {
+  (void)makeTopWindow();  // the start-up has run
+  const wchar_t* windowClass = L"\\o/ Tessel_Clipboard_Class \\o/";
+  EXPECT_FALSE(systemKnowsClass(windowClass)) << "nobody listens yet: no window";
+
+  Counter changed;
+  auto attached = tessel::ClipboardContentsChanged().Subscribe(changed.handler());
+  EXPECT_TRUE(systemKnowsClass(windowClass));
+  EXPECT_NE(FindWindowExW(HWND_MESSAGE, nullptr, windowClass, nullptr), nullptr) << "a message-only window";
+
+  for (const wchar_t* text : {L"first", L"second"}) {
+    const int before = changed.count;
+    ASSERT_TRUE(putTextOnClipboard(text));
+    EXPECT_TRUE(pumpUntil([&] { return changed.count > before; })) << "no notice of the change";
   }
 }
 

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -92,6 +93,8 @@ TEST(WindowGroup, TheLastWindowTakesTheToolTipAndOleWithItAndANewWindowMakesANew
     ASSERT_NE(group->ToolTip(), nullptr);
     EXPECT_EQ(group->Ignored(), 1) << "the tool tip does not keep the group alive";
     EXPECT_EQ(group->Refs(), 3) << "the window, the widget and the tool tip";
+    EXPECT_FALSE(group->OleInitialized()) << "OLE waits for its first user";
+    group->InitializeOle();
     EXPECT_TRUE(group->OleInitialized());
     EXPECT_TRUE(IsWindow(group->ToolTip()->Handle()));
   }
@@ -108,6 +111,30 @@ TEST(WindowGroup, TheLastWindowTakesTheToolTipAndOleWithItAndANewWindowMakesANew
   ASSERT_NE(fresh, nullptr);
   EXPECT_NE(fresh, group);
   EXPECT_EQ(fresh->Refs(), 1);
+}
+
+TEST(WindowGroup, OleComesWithItsFirstUserAsASingleThreadedApartmentAndGoesWithTheLastWindow) {
+  const std::pair<const char*, std::function<void(TestWindow&)>> users[] = {
+      {"a window that accepts dropped files",
+       [](TestWindow& window) { window.DropFiles().Attach([](const std::vector<std::string>&) {}); }},
+      {"a direct request", [](TestWindow&) { tessel::initializeOleForCallingThread(); }},
+  };
+  for (const auto& [user, use] : users) {
+    SCOPED_TRACE(user);
+    {
+      auto window = makeTopWindow(false);
+      auto group = tessel::windowGroupManager().Group(GetCurrentThreadId());
+      ASSERT_NE(group, nullptr);
+      EXPECT_FALSE(group->OleInitialized());
+      use(*window);
+      EXPECT_TRUE(group->OleInitialized());
+      EXPECT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), RPC_E_CHANGED_MODE) << "a single-threaded apartment";
+      use(*window);  // a second need initialises nothing more
+    }
+    // Uninitialised exactly once: initialising now is a first initialisation again.
+    EXPECT_EQ(OleInitialize(nullptr), S_OK);
+    OleUninitialize();
+  }
 }
 
 TEST(WindowGroupDeath, AddingToARemovedGroupEndsTheProcess) {
