@@ -20,6 +20,7 @@
 
 #include "app/https_download.h"
 #include "sysbind/text.h"
+#include "sysbind/winhttp.h"
 
 namespace {
 
@@ -69,6 +70,9 @@ int wmain(int argc, wchar_t** argv) {
     return 2;
   }
   const std::wstring client = argv[1], url = argv[2], path = argv[3];
+  // The other clients import winhttp.dll, so the loader maps it before main;
+  // ours loads it on first use. Load it here too, outside the timing.
+  sysbind::winhttp.Module();
   const auto start = std::chrono::steady_clock::now();
   bool ok;
   if (client == L"ours") {
