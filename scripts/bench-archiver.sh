@@ -18,30 +18,7 @@ cmake --build --preset native -j "$(nproc)" --target 7za
 ours=build/native/archiver/7za
 
 # Pass 1: the data and its split archive, made once.
-if [ ! -f "$bench/archive/mixed.zip" ]; then
-  rm -rf "$bench/source" "$bench/archive"
-  mkdir -p "$bench/source/random" "$bench/source/text" "$bench/source/small" "$bench/archive"
-  for i in 1 2 3 4 5 6 7 8 9; do head -c 20000000 /dev/urandom >"$bench/source/random/r$i.bin"; done
-  python3 - "$bench/source" <<'PY'
-import random, sys
-from pathlib import Path
-root = Path(sys.argv[1])
-rng = random.Random(1)
-words = ("archive volume entry header deflate store crc folder name time data block stream buffer "
-         "the quick brown fox jumps over the lazy dog").split()
-for i in range(6):
-    lines, size = [], 0
-    while size < 20_000_000:
-        line = f"{i:02}:{size:09} " + " ".join(rng.choice(words) for _ in range(14)) + "\n"
-        lines.append(line)
-        size += len(line)
-    (root / "text" / f"t{i}.log").write_text("".join(lines))
-for i in range(2000):
-    data = rng.randbytes(2048) + (f"small file {i} " * 200).encode()
-    (root / "small" / f"s{i:04}.dat").write_bytes(data)
-PY
-  (cd "$bench/source" && zip -q -r -s 50m ../archive/mixed.zip .)
-fi
+bash scripts/make-mixed-archive.sh "$bench" 9 6 2000 50m
 archive_bytes=$(du -cb "$bench"/archive/mixed.* | tail -1 | cut -f1)
 source_bytes=$(du -sb "$bench/source" | cut -f1)
 volumes=$(ls "$bench"/archive/mixed.* | wc -l)

@@ -20,28 +20,7 @@ small=$(pwd)/build/windows
 fast=$(pwd)/build/windows-o3
 
 # The archive, made once: random (stored) and text (deflated) files and many small ones.
-if [ ! -f "$bench/archive/mixed.zip" ]; then
-  rm -rf "$bench/source" "$bench/archive"
-  mkdir -p "$bench/source/random" "$bench/source/text" "$bench/source/small" "$bench/archive"
-  for i in 1 2 3; do head -c 20000000 /dev/urandom >"$bench/source/random/r$i.bin"; done
-  python3 - "$bench/source" <<'PY'
-import random, sys
-from pathlib import Path
-root = Path(sys.argv[1])
-rng = random.Random(1)
-words = "archive volume entry header deflate store crc folder name time data block stream buffer".split()
-for i in range(3):
-    lines, size = [], 0
-    while size < 20_000_000:
-        line = f"{i:02}:{size:09} " + " ".join(rng.choice(words) for _ in range(14)) + "\n"
-        lines.append(line)
-        size += len(line)
-    (root / "text" / f"t{i}.log").write_text("".join(lines))
-for i in range(500):
-    (root / "small" / f"s{i:04}.dat").write_bytes(rng.randbytes(2048) + (f"small file {i} " * 200).encode())
-PY
-  (cd "$bench/source" && zip -q -r -s 30m ../archive/mixed.zip .)
-fi
+bash scripts/make-mixed-archive.sh "$bench" 3 3 500 30m
 bench=$(cd "$bench" && pwd)
 
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
