@@ -59,8 +59,6 @@ class LayoutPass::ChildClaims {
   std::atomic<std::size_t> next{0};
 };
 
-namespace {}  // namespace
-
 // A container's state in the pass: the items below it (how much work sharing
 // its children would share) and, while populating, the join that waits for
 // its subtree before its own minimum is computed: each claim of its children
