@@ -100,11 +100,13 @@ class Extraction {
   const Options& options_;
   Reporter& reporter_;
   FileVolumes& volumes_;    // the directory reader's; workers have their own
-  OutputFolder& output_;    // the extraction's thread only, but for CreateTemporary under temporaryLock_
+  // Planning uses it on the extraction's thread. While a batch runs, workers call
+  // CreateTemporary under temporaryLock_, and Commit and Discard, which change nothing in it.
+  OutputFolder& output_;
   std::mutex temporaryLock_;
   ExtractionBatch batch_;
-  WorkPool pool_;
   std::vector<std::unique_ptr<WorkerTools>> tools_;  // one per worker, by worker number
+  WorkPool pool_;                                    // after tools_: its threads end before the tools go
   std::uint64_t folderEntries_ = 0;
 };
 
