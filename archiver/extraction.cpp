@@ -1,16 +1,23 @@
 #include "archiver/extraction.h"
 
+#include <algorithm>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
+#include <vector>
 
 #include "archiver/central_directory.h"
 #include "archiver/end_of_central_directory.h"
 #include "archiver/entry_decoder.h"
 #include "archiver/extra_fields.h"
+#include "archiver/extraction_batch.h"
 #include "archiver/file_volumes.h"
 #include "archiver/name_decoding.h"
 #include "archiver/output_folder.h"
 #include "archiver/path_safety.h"
 #include "archiver/platform.h"
+#include "archiver/work_pool.h"
 
 namespace archiver {
 
@@ -51,30 +58,55 @@ std::optional<FileTime> modificationTime(const CentralEntry& entry) {
   return *time;
 }
 
-// One run of the extraction; lives on the main thread for the whole run.
+// What one worker decodes with: volumes of its own (its own open files and
+// read positions) and its own buffers. Touched only by that worker.
+struct WorkerTools {
+  WorkerTools(const std::string& archive, std::uint32_t volumeCount) : volumes(archive) {
+    volumes.SetCount(volumeCount);
+  }
+  FileVolumes volumes;
+  EntryDecoder decoder;
+};
+
+// One run of the extraction, driven by the thread that calls ExtractArchive.
+// Entries are planned in directory order on that thread; the files of each
+// batch are then decoded on the pool's workers, and the batch's messages
+// told to the reporter in directory order.
 class Extraction {
  public:
-  Extraction(const Options& options, Reporter& reporter, FileVolumes& volumes, OutputFolder& output)
-      : options_(options), reporter_(reporter), volumes_(volumes), output_(output) {}
+  Extraction(const Options& options, Reporter& reporter, FileVolumes& volumes, OutputFolder& output, unsigned threads)
+      : options_(options), reporter_(reporter), volumes_(volumes), output_(output), pool_(threads) {
+    for (unsigned worker = 0; worker < threads; ++worker)
+      tools_.push_back(std::make_unique<WorkerTools>(options.archive, volumes.Count()));
+  }
 
-  // Pass 1: every entry, in directory order.
+  // Pass 1: every entry, planned in directory order and extracted batch by batch.
   void ExtractEntries(const CentralDirectoryLocation& location);
   // Pass 2: folder times, after their contents are written (which changes them).
   void RestoreFolderTimes(const CentralDirectoryLocation& location);
 
  private:
-  // Decodes and checks the name, then extracts the entry as a file or a folder.
-  void extractEntry(const CentralEntry& entry);
-  // Streams the entry into a temporary file and renames it into place once its CRC matched.
-  void extractFile(const CentralEntry& entry, const std::string& name, const SafePath& path);
+  // Decodes and checks the name, then plans the entry as a file or a folder.
+  void planEntry(const CentralEntry& entry);
+  // Checks a file entry, makes its folder and adds it to the batch.
+  void planFile(const CentralEntry& entry, std::size_t report, const SafePath& path);
   // Creates the entry's folder (its time is set in pass 2).
-  void extractFolder(const std::string& name, const SafePath& path);
+  void planFolder(std::size_t report, const SafePath& path);
+  // Decodes the batch's files on the workers, largest first, and tells their reports.
+  void runBatch();
+  // On a worker: streams the file into a temporary file and renames it into place once its CRC matched.
+  void extractFile(WorkerTools& tools, const FileTask& task);
 
   const Options& options_;
   Reporter& reporter_;
-  FileVolumes& volumes_;
+  FileVolumes& volumes_;    // the directory reader's; workers have their own
+  // Planning uses it on the extraction's thread. While a batch runs, workers call
+  // CreateTemporary under temporaryLock_, and Commit and Discard, which change nothing in it.
   OutputFolder& output_;
-  EntryDecoder decoder_;
+  std::mutex temporaryLock_;
+  ExtractionBatch batch_;
+  std::vector<std::unique_ptr<WorkerTools>> tools_;  // one per worker, by worker number
+  WorkPool pool_;                                    // after tools_: its threads end before the tools go
   std::uint64_t folderEntries_ = 0;
 };
 
@@ -88,82 +120,108 @@ void Extraction::ExtractEntries(const CentralDirectoryLocation& location) {
   for (;;) {
     auto entry = reader.Next();
     if (!entry) {
+      runBatch();
       reporter_.ArchiveError(entry.error().Message());
       return;
     }
-    if (!*entry) return;
-    extractEntry(**entry);
+    if (!*entry) break;
+    planEntry(**entry);
+    if (batch_.Full()) runBatch();
   }
+  runBatch();
 }
 
-void Extraction::extractEntry(const CentralEntry& entry) {
+void Extraction::planEntry(const CentralEntry& entry) {
   auto name = entryName(entry);
   if (!name) {
-    reporter_.EntryRefused(displayName(entry, name), "its " + name.error().Message());
+    batch_.Report(batch_.AddReport(displayName(entry, name))).Refused("its " + name.error().Message());
     return;
   }
   auto path = SafeRelativePath(*name);
   if (!path) {
-    reporter_.EntryRefused(*name, path.error().Message());
+    batch_.Report(batch_.AddReport(*name)).Refused(path.error().Message());
     return;
   }
+  // Its checks must see the files written before it.
+  if (batch_.Touches(*path)) runBatch();
+  std::size_t report = batch_.AddReport(*name);
   if (isFolderEntry(entry, *path))
-    extractFolder(*name, *path);
+    planFolder(report, *path);
   else
-    extractFile(entry, *name, *path);
+    planFile(entry, report, *path);
 }
 
-void Extraction::extractFolder(const std::string& name, const SafePath& path) {
+void Extraction::planFolder(std::size_t report, const SafePath& path) {
   if (auto folder = output_.EnsureFolder(path.components); !folder) {
-    reporter_.EntryError(name, folder.error().Message());
+    batch_.Report(report).Error(folder.error().Message());
     return;
   }
   ++folderEntries_;
-  reporter_.FolderExtracted();
+  batch_.Report(report).FolderExtracted();
 }
 
-void Extraction::extractFile(const CentralEntry& entry, const std::string& name, const SafePath& path) {
+void Extraction::planFile(const CentralEntry& entry, std::size_t report, const SafePath& path) {
   if (auto decodable = CheckDecodable(entry); !decodable) {
-    reporter_.EntryError(name, decodable.error().Message());
+    batch_.Report(report).Error(decodable.error().Message());
     return;
   }
   std::span<const std::string> parents(path.components.data(), path.components.size() - 1);
   auto folder = output_.EnsureFolder(parents);
   if (!folder) {
-    reporter_.EntryError(name, folder.error().Message());
+    batch_.Report(report).Error(folder.error().Message());
     return;
   }
   std::string finalPath = JoinPath(*folder, path.components.back());
   PathKind existing = QueryPath(finalPath);
   if (existing == PathKind::Directory) {
-    reporter_.EntryError(name, "a folder of that name is in the way");
+    batch_.Report(report).Error("a folder of that name is in the way");
     return;
   }
   if (existing != PathKind::Missing && !options_.overwrite) {
-    reporter_.EntryWarning(name, "a file of that name exists and was kept (-y replaces it)");
+    batch_.Report(report).Warning("a file of that name exists and was kept (-y replaces it)");
     return;
   }
+  FileTask task{entry, std::move(*folder), std::move(finalPath), modificationTime(entry)};
+  task.entry.rawName = {};
+  task.entry.extra = {};
+  batch_.AddFile(std::move(task), path);
+}
 
-  auto pending = output_.CreateTemporary(*folder);
+void Extraction::runBatch() {
+  if (batch_.Empty()) return;
+  std::vector<FileTask>& files = batch_.Files();
+  // Largest first, so that no large file starts last while the other workers idle;
+  // one worker reads the volumes front to back.
+  std::vector<std::size_t> order = batch_.LargestFirst();
+  if (pool_.Threads() == 1) std::sort(order.begin(), order.end());
+  pool_.Run(order.size(), [&](unsigned worker, std::size_t task) { extractFile(*tools_[worker], files[order[task]]); });
+  batch_.Flush(reporter_);
+}
+
+void Extraction::extractFile(WorkerTools& tools, const FileTask& task) {
+  EntryReport& report = batch_.Report(task.report);
+  auto pending = [&] {
+    std::lock_guard lock(temporaryLock_);
+    return output_.CreateTemporary(task.folder);
+  }();
   if (!pending) {
-    reporter_.EntryError(name, pending.error().Message());
+    report.Error(pending.error().Message());
     return;
   }
   FileSink sink(pending->file);
-  if (auto decoded = decoder_.Decode(volumes_, entry, sink); !decoded) {
+  if (auto decoded = tools.decoder.Decode(tools.volumes, task.entry, sink); !decoded) {
     output_.Discard(*pending);
-    reporter_.EntryError(name, decoded.error().Message());
+    report.Error(decoded.error().Message());
     return;
   }
   // An entry without a valid time keeps the time of extraction; only a failure to set one is worth a warning.
-  std::optional<FileTime> time = modificationTime(entry);
-  bool timeSet = !time || pending->file.SetModificationTime(*time);
-  if (auto committed = output_.Commit(*pending, finalPath); !committed) {
-    reporter_.EntryError(name, committed.error().Message());
+  bool timeSet = !task.time || pending->file.SetModificationTime(*task.time);
+  if (auto committed = output_.Commit(*pending, task.finalPath); !committed) {
+    report.Error(committed.error().Message());
     return;
   }
-  reporter_.FileExtracted();
-  if (!timeSet) reporter_.EntryWarning(name, "its modification time could not be restored");
+  report.FileExtracted();
+  if (!timeSet) report.Warning("its modification time could not be restored");
 }
 
 void Extraction::RestoreFolderTimes(const CentralDirectoryLocation& location) {
@@ -185,6 +243,14 @@ void Extraction::RestoreFolderTimes(const CentralDirectoryLocation& location) {
   }
 }
 
+// The workers to decode with: as -mmt asks, else one per core (at most
+// defaultMaxThreads, which bounds the buffers); never more than entries.
+unsigned threadCount(const Options& options, std::uint64_t entries) {
+  unsigned threads = options.threads;
+  if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, defaultMaxThreads);
+  return static_cast<unsigned>(std::clamp<std::uint64_t>(entries, 1, threads));
+}
+
 }  // namespace
 
 void ExtractArchive(const Options& options, Reporter& reporter) {
@@ -203,7 +269,7 @@ void ExtractArchive(const Options& options, Reporter& reporter) {
     reporter.ArchiveError(output.error().Message());
     return;
   }
-  Extraction extraction(options, reporter, volumes, *output);
+  Extraction extraction(options, reporter, volumes, *output, threadCount(options, location->entryCount));
   extraction.ExtractEntries(*location);
   extraction.RestoreFolderTimes(*location);
 }

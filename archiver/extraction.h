@@ -1,6 +1,7 @@
-// Extracting a whole archive into the output folder: every entry in the
-// order of the central directory, each one checked and written on its own,
-// so that a bad entry costs only itself.
+// Extracting a whole archive into the output folder: every entry checked in
+// the order of the central directory and written on its own, so that a bad
+// entry costs only itself. Files are decoded on several threads at once
+// (Options::threads); what is written and told is the same as one after the other.
 #pragma once
 
 #include "archiver/command_line.h"

@@ -18,6 +18,8 @@ struct PendingFile {
   File file;
 };
 
+// One thread at a time, but for Commit and Discard: they change nothing in
+// the object, so the extraction's workers call them side by side.
 class OutputFolder {
  public:
   // Resolves the folder given on the command line and creates it (and its parents).

@@ -17,6 +17,9 @@ TEST(ParseCommandLine, AcceptsTheDownloadersFormAndItsVariants) {
        {"C:\\저장\\Zelfa_x64.zip", "C:\\저장\\젤파(0.55)_64비트", true}},
       {{"x", "a.zip"}, {"a.zip", ".", false}},
       {{"X", "a.zip", "-Y", "-Oout dir"}, {"a.zip", "out dir", true}},
+      {{"x", "-y", "-mmt=1", "a.zip"}, {"a.zip", ".", true, 1}},
+      {{"x", "a.zip", "-MMT=64"}, {"a.zip", ".", false, 64}},
+      {{"x", "-Mmt=007", "a.zip"}, {"a.zip", ".", false, 7}},
   };
   for (const Case& c : cases) {
     auto options = ParseCommandLine(c.arguments);
@@ -24,6 +27,7 @@ TEST(ParseCommandLine, AcceptsTheDownloadersFormAndItsVariants) {
     EXPECT_EQ(options->archive, c.expected.archive);
     EXPECT_EQ(options->outputFolder, c.expected.outputFolder);
     EXPECT_EQ(options->overwrite, c.expected.overwrite);
+    EXPECT_EQ(options->threads, c.expected.threads);
   }
 }
 
@@ -41,6 +45,15 @@ TEST(ParseCommandLine, RefusesEverythingElse) {
       {"x", "-yes", "a.zip"},
       {"x", "a.zip", "b.zip"},
       {"x", "", "a.zip"},
+      {"x", "-mmt", "a.zip"},
+      {"x", "-mmt=", "a.zip"},
+      {"x", "-mmt=0", "a.zip"},
+      {"x", "-mmt=65", "a.zip"},
+      {"x", "-mmt=1000", "a.zip"},
+      {"x", "-mmt=2x", "a.zip"},
+      {"x", "-mmt=-1", "a.zip"},
+      {"x", "-mmt2", "a.zip"},
+      {"x", "-mmt=2", "-mmt=2", "a.zip"},
   };
   for (const auto& arguments : cases) EXPECT_FALSE(ParseCommandLine(arguments)) << testing::PrintToString(arguments);
 }
