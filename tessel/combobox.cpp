@@ -295,6 +295,12 @@ bool ComboBox::handleEditMessage(HWND /*hwnd*/, UINT msg, WPARAM wParam, LPARAM 
       return true;
     }
 
+    case WM_SYSKEYDOWN:
+      // Alt+key in the field: the combo box's menu shortcuts.
+      if (!handleSysKeyDown(wParam, lParam)) return false;
+      *result = 0;
+      return true;
+
     case WM_KEYDOWN:
     case WM_KEYUP: {
       // Enter in an open drop-down confirms the pick; it is no key of ours.

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <iterator>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "../native/layout_fixtures.h"
@@ -527,12 +530,15 @@ TEST(FormKeys, AShortcutKeyIsConsumedBeforeDispatch) {
     const char* name;
     bool enabled, visible;
     tessel::Modifiers modifiers;
+    bool holdAlt;  // Alt held: the system sends the key as WM_SYSKEYDOWN
     bool consumed;
   } cases[] = {
-      {"enabled and visible", true, true, tessel::Modifiers::None, true},
-      {"disabled", false, true, tessel::Modifiers::None, false},
-      {"hidden", true, false, tessel::Modifiers::None, false},
-      {"other modifiers", true, true, tessel::Modifiers::Control, false},
+      {"enabled and visible", true, true, tessel::Modifiers::None, false, true},
+      {"disabled", false, true, tessel::Modifiers::None, false, false},
+      {"hidden", true, false, tessel::Modifiers::None, false, false},
+      {"other modifiers", true, true, tessel::Modifiers::Control, false, false},
+      {"with Alt", true, true, tessel::Modifiers::Alt, true, true},
+      {"Alt held for a shortcut without it", true, true, tessel::Modifiers::None, true, false},
   };
   for (const Case& c : cases) {
     auto form = makeRealForm();
@@ -547,13 +553,21 @@ TEST(FormKeys, AShortcutKeyIsConsumedBeforeDispatch) {
     // Registered on the form: found by climbing from the focused control.
     ASSERT_TRUE(form->ShortcutActions().Add(action));
 
-    // Nothing holds a modifier key here, so a posted F5 arrives plain; the
-    // close posted after it comes after it (a queued step might run earlier).
-    PostMessageW(edit->Handle(), WM_KEYDOWN, VK_F5, 0);
+    // The thread's key state holds Alt or nothing, so a posted F5 arrives
+    // with just that; the close posted after it comes after it (a queued
+    // step might run earlier).
+    BYTE saved[256] = {}, held[256] = {};
+    GetKeyboardState(saved);
+    std::copy(std::begin(saved), std::end(saved), held);
+    held[VK_MENU] = c.holdAlt ? 0x80 : 0;
+    SetKeyboardState(held);
+    const UINT message = c.holdAlt ? WM_SYSKEYDOWN : WM_KEYDOWN;
+    PostMessageW(edit->Handle(), message, VK_F5, c.holdAlt ? 0x20000000 : 0);
     PostMessageW(form->Handle(), WM_CLOSE, 0, 0);
     EXPECT_EQ(runGuarded(*form), 0) << c.name;
+    SetKeyboardState(saved);
     EXPECT_EQ(triggered.count, c.consumed ? 1 : 0) << c.name;
-    EXPECT_EQ(edit->receivedMessage(WM_KEYDOWN), !c.consumed) << c.name << ": the control sees only keys not consumed";
+    EXPECT_EQ(edit->receivedMessage(message), !c.consumed) << c.name << ": the control sees only keys not consumed";
   }
 }
 

@@ -315,14 +315,18 @@ TEST(MainWindowMenu, AShortcutOfAMenuActionFiresOnceThroughTheMessageLoopUnlessH
     bool visible;
     bool enabled;
     bool withShift;
+    bool alt;  // Alt+S instead of Ctrl+S: the system sends it as WM_SYSKEYDOWN
     int expected;
   } cases[] = {
-      {"in the menu bar", Place::MenuBar, true, true, false, 1},
-      {"in a submenu", Place::Submenu, true, true, false, 1},
-      {"hidden", Place::MenuBar, false, true, false, 0},
-      {"disabled", Place::MenuBar, true, false, false, 0},
-      {"an extra modifier held", Place::MenuBar, true, true, true, 0},
-      {"in no menu of the window", Place::Nowhere, true, true, false, 0},
+      {"in the menu bar", Place::MenuBar, true, true, false, false, 1},
+      {"in a submenu", Place::Submenu, true, true, false, false, 1},
+      {"hidden", Place::MenuBar, false, true, false, false, 0},
+      {"disabled", Place::MenuBar, true, false, false, false, 0},
+      {"an extra modifier held", Place::MenuBar, true, true, true, false, 0},
+      {"in no menu of the window", Place::Nowhere, true, true, false, false, 0},
+      {"with Alt", Place::MenuBar, true, true, false, true, 1},
+      {"with Alt in a submenu", Place::Submenu, true, true, false, true, 1},
+      {"with Alt and an extra modifier held", Place::MenuBar, true, true, true, true, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -334,7 +338,8 @@ TEST(MainWindowMenu, AShortcutOfAMenuActionFiresOnceThroughTheMessageLoopUnlessH
 
     auto save = tessel::Action::New();
     ASSERT_TRUE(save->SetText("Save"));
-    ASSERT_TRUE(save->SetShortcut({tessel::Modifiers::Control, tessel::Key::S}));
+    const int modifierKey = c.alt ? VK_MENU : VK_CONTROL;
+    ASSERT_TRUE(save->SetShortcut({c.alt ? tessel::Modifiers::Alt : tessel::Modifiers::Control, tessel::Key::S}));
     Counter triggered;
     save->Triggered().Attach(triggered.handler());
     if (c.place == Place::MenuBar) ASSERT_TRUE(mw->Menu()->Actions().Add(save));
@@ -347,10 +352,14 @@ TEST(MainWindowMenu, AShortcutOfAMenuActionFiresOnceThroughTheMessageLoopUnlessH
     ASSERT_TRUE(save->SetVisible(c.visible));
     ASSERT_TRUE(save->SetEnabled(c.enabled));
 
-    // Ctrl+S to the focused field, taken from the queue by the window's own loop; then the window closes.
+    // The key to the focused field, taken from the queue by the window's own loop; then the window closes.
     {
-      HeldKeys held = c.withShift ? HeldKeys{VK_CONTROL, VK_SHIFT} : HeldKeys{VK_CONTROL};
-      PostMessageW((*edit)->Handle(), WM_KEYDOWN, 'S', 1);
+      HeldKeys held = c.withShift ? HeldKeys{modifierKey, VK_SHIFT} : HeldKeys{modifierKey};
+      // Bit 29 of a system key-down says that Alt is down.
+      if (c.alt)
+        PostMessageW((*edit)->Handle(), WM_SYSKEYDOWN, 'S', 0x20000001);
+      else
+        PostMessageW((*edit)->Handle(), WM_KEYDOWN, 'S', 1);
       PostMessageW(mw->Handle(), WM_CLOSE, 0, 0);
       EXPECT_EQ(runGuarded(*mw), 0);
     }
