@@ -253,7 +253,7 @@ TEST(MainWindowFont, AFontReachesBothBars) {
     EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(bar, WM_GETFONT, 0, 0)), expected);
 }
 
-TEST(MainWindowMenu, TheMenuBarShowsTheActionsAndDisposingTheWindowKeepsTheMenuObject) {
+TEST(MainWindowMenu, TheMenuBarShowsTheActionsAndDisposingTheWindowDisposesOfIt) {
   auto mw = makeMainWindow();
   ASSERT_TRUE(mw);
   tessel::Menu* menu = mw->Menu();
@@ -283,10 +283,48 @@ TEST(MainWindowMenu, TheMenuBarShowsTheActionsAndDisposingTheWindowKeepsTheMenuO
   tessel::StatusBar* statusBar = mw->StatusBar();
   ASSERT_TRUE(toolBar && statusBar);
   mw->Dispose();
-  EXPECT_FALSE(menu->IsDisposed()) << "the menu object outlives the window";
+  EXPECT_TRUE(menu->IsDisposed()) << "the menu bar goes with the window";
+  EXPECT_EQ(mw->Menu(), menu) << "the object stays for those who point to it";
+  EXPECT_EQ(menu->Actions().Len(), 0);
   EXPECT_FALSE(toolBar->Handle()) << "the bars go with the window";
   EXPECT_FALSE(statusBar->Handle());
   EXPECT_EQ(mw->ToolBar(), toolBar) << "and no new ones come for a window that is gone";
+}
+
+TEST(MainWindowMenu, TheActionsOfADestroyedWindowsMenusCanStillChange) {
+  // However the window goes, its menus must not keep native handles the system destroyed with it.
+  for (bool byDispose : {true, false}) {
+    SCOPED_TRACE(byDispose ? "Dispose" : "DestroyWindow");
+    auto mw = makeMainWindow();
+    ASSERT_TRUE(mw);
+    auto open = openAction();
+    auto save = tessel::Action::New();
+    ASSERT_TRUE(save->SetText("Save"));
+    auto submenu = tessel::newPopupMenu();
+    ASSERT_TRUE(submenu);
+    ASSERT_TRUE((*submenu)->Actions().Add(save));
+    auto file = tessel::Action::NewWithMenu("File", *submenu);
+    ASSERT_TRUE(mw->Menu()->Actions().Add(open));
+    ASSERT_TRUE(mw->Menu()->Actions().Add(file));
+    HMENU bar = mw->Menu()->handle();
+    HMENU sub = (*submenu)->handle();
+
+    if (byDispose)
+      mw->Dispose();
+    else
+      DestroyWindow(mw->Handle());
+    EXPECT_FALSE(mw->Handle());
+    EXPECT_TRUE(mw->Menu()->IsDisposed());
+    EXPECT_TRUE((*submenu)->IsDisposed()) << "the submenu went with its action";
+    EXPECT_FALSE(IsMenu(bar));
+    EXPECT_FALSE(IsMenu(sub));
+
+    for (const auto& action : {open, save, file}) {
+      auto renamed = action->SetText("다시");
+      EXPECT_TRUE(renamed) << (renamed ? "" : renamed.error().Message());
+      EXPECT_EQ(action->Text(), "다시");
+    }
+  }
 }
 
 // ---- Shortcuts of the menu bar's actions ----
