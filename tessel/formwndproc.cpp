@@ -205,7 +205,8 @@ LRESULT FormBase::handleDPIChangedMessage(HWND hwnd, WPARAM wParam, LPARAM lPara
   const bool wasSuspended = suspended_;
   LRESULT result = 0;
   bool first = true;
-  for (std::optional<DPIChange> next = change; next && Handle(); next = std::exchange(pendingDPIChange_, std::nullopt)) {
+  std::optional<DPIChange> next = change;
+  while (next && Handle()) {
     {
       // Each window's font and DPI are applied once per change, the default processing included.
       DPIChangeScope oncePerWindow;
@@ -214,6 +215,7 @@ LRESULT FormBase::handleDPIChangedMessage(HWND hwnd, WPARAM wParam, LPARAM lPara
     }
     first = false;
     SetSuspended(wasSuspended);
+    next = std::exchange(pendingDPIChange_, std::nullopt);
   }
   return result;
 }
