@@ -146,7 +146,12 @@ void ComboBox::applyFont(tessel::Font* font) {
 
 int ComboBox::CurrentIndex() const { return static_cast<int>(sysbind::SendMessage(Handle(), CB_GETCURSEL, 0, 0)); }
 
+int ComboBox::itemCount() const { return static_cast<int>(sysbind::SendMessage(Handle(), CB_GETCOUNT, 0, 0)); }
+
 Result<void> ComboBox::SetCurrentIndex(int index) {
+  // Checked before the control sees it: the system clears the selection on an
+  // index out of range, which would leave the control and prevCurIndex apart.
+  if (index < -1 || index >= itemCount()) return newError("invalid index");
   const auto answer = static_cast<int>(sysbind::SendMessage(Handle(), CB_SETCURSEL, static_cast<WPARAM>(index), 0));
   if (answer != index) return newError("invalid index");
   if (index != prevCurIndex_) {
@@ -191,8 +196,9 @@ Result<void> ComboBox::RestoreState() {
   int index = 0;
   const char* end = saved->data() + saved->size();
   const auto [stop, failure] = std::from_chars(saved->data(), end, index);
-  // No integer (or nothing saved): the selection stays.
+  // No integer (or nothing saved), or an index the items no longer have: the selection stays.
   if (saved->empty() || failure != std::errc() || stop != end) return Ok();
+  if (index < -1 || index >= itemCount()) return Ok();
   return SetCurrentIndex(index);
 }
 
@@ -288,6 +294,12 @@ bool ComboBox::handleEditMessage(HWND /*hwnd*/, UINT msg, WPARAM wParam, LPARAM 
       *result = DLGC_WANTALLKEYS;
       return true;
     }
+
+    case WM_SYSKEYDOWN:
+      // Alt+key in the field: the combo box's menu shortcuts.
+      if (!handleSysKeyDown(wParam, lParam)) return false;
+      *result = 0;
+      return true;
 
     case WM_KEYDOWN:
     case WM_KEYUP: {

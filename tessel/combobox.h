@@ -44,8 +44,9 @@ class ComboBox : public WidgetBase,
   // CB_GETCURSEL: the selected item, -1 for none.
   int CurrentIndex() const;
   // Selects the item (-1: none) and publishes the change when the index
-  // differs from the last one reported. Error "invalid index" when the
-  // control refuses, nothing published.
+  // differs from the last one reported. Error "invalid index" for an index
+  // below -1 or past the last item (the selection stays) or when the control
+  // refuses, nothing published.
   Result<void> SetCurrentIndex(int index);
   // The value of the item last reported current; none without one.
   const ListValue& CurrentValue() const noexcept { return currentValue_; }
@@ -64,7 +65,8 @@ class ComboBox : public WidgetBase,
   bool Persistent() const override { return persistent_; }
   void SetPersistent(bool value) override { persistent_ = value; }
   Result<void> SaveState() override;
-  // Selects the saved index; a text that is no integer is ignored.
+  // Selects the saved index; a text that is no integer, or an index out of
+  // range, is ignored (no error: the widgets after it are restored too).
   Result<void> RestoreState() override;
 
   bool NeedsWmSize() const override { return true; }
@@ -93,6 +95,8 @@ class ComboBox : public WidgetBase,
   friend Result<Owned<ComboBox>> NewDropDownBox(Window* parent);
   friend LRESULT CALLBACK comboBoxEditWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
+  // The number of items in the control (CB_GETCOUNT).
+  int itemCount() const;
   // The model's value at index as the "Value" property shows it.
   PropertyValue propertyValueAt(int index) const;
   // Selects the first item whose property value is the given one (none: -1).

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "tessel/composite.h"
 #include "tessel/container.h"
@@ -153,6 +154,9 @@ class FormBase : public WindowBase,
   void handleClose();
   bool handleGetMinMaxInfo(MINMAXINFO& info);
   void handleWindowPosChanged(const WINDOWPOS& pos);
+  // WM_DPICHANGED: the change, and after it every change that arrived while
+  // it was handled, the newest last.
+  LRESULT handleDPIChangedMessage(HWND hwnd, WPARAM wParam, LPARAM lParam);
   void handleDPIChanged(int dpi, const RECT& suggested);
   void handleTaskbarButtonCreated();
 
@@ -178,6 +182,14 @@ class FormBase : public WindowBase,
   bool layoutScheduled_ = false;
   bool suspended_ = false;
   bool isInRestoreState_ = false;
+  // A DPI change is being handled; a change that arrives meanwhile (the new
+  // bounds moved the window onto another monitor) waits in pendingDPIChange_.
+  struct DPIChange {
+    int dpi;
+    RECT suggested;
+  };
+  bool handlingDPIChange_ = false;
+  std::optional<DPIChange> pendingDPIChange_;
 };
 
 // Whether a form saves and restores its placement: it is persistent and the application has a settings store.

@@ -43,8 +43,9 @@ class WebViewish {
 // first to the last; -1 when there are no pages.
 int switchedPageIndex(int current, int count, bool backwards) noexcept;
 
-// Whether the form consumes the key-down msg; modifiers are the keys held
-// when the message was generated.
+// Whether the form consumes the key-down msg (WM_KEYDOWN, or WM_SYSKEYDOWN
+// for keys with Alt); modifiers are the keys held when the message was
+// generated.
 bool formConsumesKeyDown(FormBase& form, const MSG& msg, Modifiers modifiers);
 
 }  // namespace tessel

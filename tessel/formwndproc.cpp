@@ -2,6 +2,8 @@
 // (with the synchronous layout of the sizing loop), DPI changes and the
 // taskbar's messages.
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "sysbind/kernel32.h"
 #include "sysbind/user32.h"
@@ -9,6 +11,7 @@
 #include "tessel/formbase.h"
 #include "tessel/layoutitemtree.h"
 #include "tessel/notifyicons.h"
+#include "tessel/onexit.h"
 #include "tessel/registeredmessages.h"
 #include "tessel/windowgroup.h"
 #include "tessel/windowtree.h"
@@ -84,15 +87,8 @@ LRESULT FormBase::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (performer_) (void)performer_->SetInSizeLoop(false);
       break;
 
-    case WM_DPICHANGED: {
-      const bool wasSuspended = suspended_;
-      // Each window's font and DPI are applied once during the change, the default processing included.
-      DPIChangeScope oncePerWindow;
-      handleDPIChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
-      const LRESULT result = WindowBase::WndProc(hwnd, msg, wParam, lParam);
-      SetSuspended(wasSuspended);
-      return result;
-    }
+    case WM_DPICHANGED:
+      return handleDPIChangedMessage(hwnd, wParam, lParam);
 
     case WM_TIMER:
       if (wParam == notifyIconDPITimer) {
@@ -189,6 +185,39 @@ void FormBase::handleWindowPosChanged(const WINDOWPOS& pos) {
     else
       stopwatch_->Cancel(sizingLoopSubject);
   }
+}
+
+LRESULT FormBase::handleDPIChangedMessage(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+  const DPIChange change{HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam)};
+  if (handlingDPIChange_) {
+    // A change inside another (its new bounds moved the window again): handled
+    // at once, it would be undone by the rest of the outer one, with the older
+    // DPI and bounds. It runs after the outer one instead, so the newest stands.
+    pendingDPIChange_ = change;
+    return WindowBase::WndProc(hwnd, WM_DPICHANGED, wParam, lParam);
+  }
+  handlingDPIChange_ = true;
+  onExit done([this] {
+    handlingDPIChange_ = false;
+    pendingDPIChange_.reset();
+  });
+
+  const bool wasSuspended = suspended_;
+  LRESULT result = 0;
+  bool first = true;
+  std::optional<DPIChange> next = change;
+  while (next && Handle()) {
+    {
+      // Each window's font and DPI are applied once per change, the default processing included.
+      DPIChangeScope oncePerWindow;
+      handleDPIChanged(next->dpi, next->suggested);
+      if (first) result = WindowBase::WndProc(hwnd, WM_DPICHANGED, wParam, lParam);
+    }
+    first = false;
+    SetSuspended(wasSuspended);
+    next = std::exchange(pendingDPIChange_, std::nullopt);
+  }
+  return result;
 }
 
 void FormBase::handleDPIChanged(int dpi, const RECT& suggested) {

@@ -113,13 +113,10 @@ Alignment1D LineEdit::TextAlignment() const {
 }
 
 Result<void> LineEdit::SetTextAlignment(Alignment1D alignment) {
-  const DWORD set = alignment == Alignment1D::Align1DCenter ? ES_CENTER
-                    : alignment == Alignment1D::Align1DFar  ? ES_RIGHT
-                                                             : ES_LEFT;
-  if (Result<void> styled = setAndClearWindowLongBits(Handle(), GWL_STYLE, set, (ES_CENTER | ES_RIGHT) & ~set);
-      !styled)
-    return styled;
-  (void)Invalidate();
+  // The edit control reads its alignment once, when it is created: a changed
+  // style would report an alignment that the text is not drawn with.
+  const Alignment1D wanted = alignment == Alignment1D::Align1DDefault ? Alignment1D::Align1DNear : alignment;
+  if (wanted != TextAlignment()) return newError("the text alignment of a line edit is fixed at its creation");
   return Ok();
 }
 

@@ -76,6 +76,9 @@ class LineEdit : public WidgetBase,
 
   // ES_LEFT, ES_CENTER or ES_RIGHT: near (and the default) is left, far is right.
   Alignment1D TextAlignment() const;
+  // The control keeps the alignment it was created with: asking for another
+  // one fails with "the text alignment of a line edit is fixed at its
+  // creation" and changes nothing; the current one succeeds.
   Result<void> SetTextAlignment(Alignment1D alignment);
 
   // 0 means the system's window-text colour.

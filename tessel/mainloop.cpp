@@ -44,8 +44,9 @@ int FormBase::mainLoop() {
     if (got == -1) return -1;
     if (got == 0) return static_cast<int>(msg->wParam);
 
-    // A key the form consumes is neither dispatched nor followed by the queued calls.
-    if (msg->message == WM_KEYDOWN &&
+    // A key the form consumes is neither dispatched nor followed by the queued
+    // calls. Keys with Alt (and F10) come as WM_SYSKEYDOWN.
+    if ((msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN) &&
         GuardFaults([&] { return formConsumesKeyDown(*this, *msg, ModifiersDown()); }, false))
       continue;
 

@@ -161,6 +161,15 @@ void MainWindow::positionBars() {
   }
 }
 
+void MainWindow::disposeMenu(HWND hwnd) {
+  if (!menu_ || menu_->IsDisposed()) return;
+  // Detached first: the system would destroy the bar and its submenus with
+  // the window, behind the backs of the Menu objects and their actions.
+  (void)sysbind::SetMenu(hwnd, nullptr);
+  menu_->setWindow({});  // no bar left to redraw
+  menu_->Dispose();
+}
+
 LRESULT MainWindow::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_WINDOWPOSCHANGED:
@@ -174,6 +183,10 @@ LRESULT MainWindow::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
     case WM_INITMENUPOPUP:
       if (menu_) menu_->updateItemsWithImageForWindow({Handle(), true});
+      break;
+
+    case WM_DESTROY:
+      disposeMenu(hwnd);
       break;
 
     default:

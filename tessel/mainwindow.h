@@ -8,9 +8,10 @@
 //
 // Ownership. The main window owns its tool bar and status bar objects; their
 // native windows are children of the main window and go with it (each object
-// disposes of itself on its WM_DESTROY). The native menu bar is destroyed by
-// the system together with the window; the Menu object is kept (shared) and
-// is not disposed of by the window.
+// disposes of itself on its WM_DESTROY). When the window is destroyed its
+// menu bar is detached and disposed of: its actions leave it (and submenus go
+// with their actions), so none is left registered with a dead native menu.
+// The Menu object itself stays, disposed, for whoever still points to it.
 //
 // Threads: the user-interface thread only, as for every form.
 #pragma once
@@ -65,7 +66,8 @@ class MainWindow : public FormBase, public Menuer {
   void SetVisible(bool visible) override;
   // The form's font, then the bars'.
   void applyFont(tessel::Font* font) override;
-  // Positions the bars on size changes; refreshes menu images before a pop-up opens.
+  // Positions the bars on size changes; refreshes menu images before a pop-up
+  // opens; disposes of the menu bar when the window is destroyed.
   LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
 
  private:
@@ -83,6 +85,8 @@ class MainWindow : public FormBase, public Menuer {
   void keepSetAsideChildID(WidgetBase& bar, int id, int lastBefore);
   // Keeps the bars at the top and bottom of the client area.
   void positionBars();
+  // Detaches the menu bar from the window that is being destroyed and disposes of it.
+  void disposeMenu(HWND hwnd);
 
   std::unique_ptr<WINDOWPLACEMENT> windowPlacement_;  // a saved placement; nothing sets it yet
   std::shared_ptr<tessel::Menu> menu_;

@@ -271,6 +271,9 @@ class WindowBase : public virtual Window, public BrushUser {
   // The key-down handling (key events and menu shortcuts); sub-classed inner
   // controls (a combo box's edit field) run it for their widget.
   void handleKeyDown(WPARAM key, LPARAM lParam);
+  // The system key-down (a key with Alt, or F10): menu shortcuts only. True
+  // when an action fired; the key is then consumed, not given to the system.
+  bool handleSysKeyDown(WPARAM key, LPARAM lParam);
 
  private:
   friend Result<void> initWindowWithCfg(const WindowCfg& cfg);
@@ -279,7 +282,8 @@ class WindowBase : public virtual Window, public BrushUser {
   void registerStandardProperties();
 
   // Message handlers of WndProc (windowproc.cpp).
-  void triggerShortcutAction(Key key);
+  // Whether an action fired.
+  bool triggerShortcutAction(Key key);
   LRESULT handleEraseBackground(HWND hwnd, HDC hdc, WNDPROC previous, WPARAM wParam, LPARAM lParam);
   bool handleContextMenu(HWND source, LPARAM lParam);
   bool handleWindowPosChanged(const WINDOWPOS& pos);

@@ -91,6 +91,11 @@ LRESULT WindowBase::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       handleKeyDown(wParam, lParam);
       break;
 
+    case WM_SYSKEYDOWN:
+      // Alt+key arrives here, not as WM_KEYDOWN.
+      if (handleSysKeyDown(wParam, lParam)) return 0;
+      break;
+
     case WM_KEYUP:
       keyUpPublisher_.Publish(static_cast<Key>(wParam));
       break;
@@ -165,14 +170,22 @@ void WindowBase::handleKeyDown(WPARAM wParam, LPARAM lParam) {
   if (wParam != VK_SHIFT && wParam != VK_CONTROL && wParam != VK_MENU) keyPressPublisher_.Publish(key);
 }
 
-void WindowBase::triggerShortcutAction(Key key) {
+bool WindowBase::handleSysKeyDown(WPARAM wParam, LPARAM lParam) {
+  // As for WM_KEYDOWN, an auto-repeat fires nothing.
+  if ((static_cast<std::uint64_t>(lParam) & 0xC0000000u) != 0) return false;
+  return triggerShortcutAction(static_cast<Key>(wParam));
+}
+
+bool WindowBase::triggerShortcutAction(Key key) {
   std::shared_ptr<Action> action = shortcutToAction().Find(Shortcut{ModifiersDown(), key});
-  if (!action || !action->Visible() || !action->Enabled()) return;
+  if (!action || !action->Visible() || !action->Enabled()) return false;
   // Only an action that the form's menu shows may fire.
   tessel::Form* form = dynamic_cast<Widget*>(this) ? Form() : dynamic_cast<tessel::Form*>(this);
   auto* menuer = dynamic_cast<Menuer*>(form);
   PopupMenu* menu = menuer ? menuer->Menu() : nullptr;
-  if (menu && menu->containsAction(*action)) action->raiseTriggered();
+  if (!menu || !menu->containsAction(*action)) return false;
+  action->raiseTriggered();
+  return true;
 }
 
 bool WindowBase::handleWindowPosChanged(const WINDOWPOS& pos) {

@@ -12,7 +12,8 @@ int wordBreakAtBlanks(const wchar_t* text, int position, int length, int code) n
     case wordBreakRight:
       for (int i = position; i < length; ++i)
         if (text[i] == L' ') return i;
-      return 0;
+      // No blank ahead: the word runs to the end (0 would send the caret back to the start).
+      return length;
     case wordBreakIsDelimiter:
       return position < length && text[position] == L' ' ? 1 : 0;
     default:

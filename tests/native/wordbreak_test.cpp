@@ -23,8 +23,9 @@ TEST(WordBreak, BlanksOnlyForEveryCode) {
   } cases[] = {
       {wordBreakLeft, 0, 0},    {wordBreakLeft, 1, 0},     {wordBreakLeft, 2, 2},      {wordBreakLeft, 9, 2},
       {wordBreakLeft, 10, 10},  {wordBreakLeft, 12, 10},   {wordBreakLeft, length, 10}, {wordBreakLeft, 99, 10},
-      {wordBreakRight, 0, 2},   {wordBreakRight, 2, 2},    {wordBreakRight, 3, 10},    {wordBreakRight, 11, 0},
-      {wordBreakRight, length, 0},
+      // No blank ahead: the end of the text, never back to the start.
+      {wordBreakRight, 0, 2},   {wordBreakRight, 2, 2},    {wordBreakRight, 3, 10},    {wordBreakRight, 11, length},
+      {wordBreakRight, length, length}, {wordBreakRight, 99, length},
       {wordBreakIsDelimiter, 2, 1}, {wordBreakIsDelimiter, 5, 0}, {wordBreakIsDelimiter, 0, 0},
       {wordBreakIsDelimiter, length, 0},
       {3, 2, 0},  {-1, 2, 0},
@@ -37,6 +38,7 @@ TEST(WordBreak, BlanksOnlyForEveryCode) {
 
 TEST(WordBreak, EmptyOrMissingTextHasNoBreak) {
   EXPECT_EQ(wordBreakAtBlanks(L"", 0, 0, wordBreakLeft), 0);
+  EXPECT_EQ(wordBreakAtBlanks(L"", 0, 0, wordBreakRight), 0);
   EXPECT_EQ(wordBreakAtBlanks(nullptr, 0, 5, wordBreakRight), 0);
   EXPECT_EQ(wordBreakAtBlanks(L" ", 0, 1, wordBreakIsDelimiter), 1);
 }

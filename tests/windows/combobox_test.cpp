@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "memory_settings.h"
 #include "tessel/boxlayout.h"
@@ -22,7 +23,15 @@ using tessel::ListValue;
 using tessel::Owned;
 using tessel::Size;
 
-class DpiComboBox : public WithDPI<ComboBox> {};
+// Records the selections the widget asks of its control.
+class DpiComboBox : public WithDPI<ComboBox> {
+ public:
+  std::vector<int> selectionsSent;  // the index of every CB_SETCURSEL the control received
+  LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg == CB_SETCURSEL) selectionsSent.push_back(static_cast<int>(wParam));
+    return WithDPI<ComboBox>::WndProc(hwnd, msg, wParam, lParam);
+  }
+};
 
 struct ComboBoxTest : ::testing::Test {
   Owned<TestForm> form = makeForm();
@@ -97,10 +106,14 @@ TEST_F(ComboBoxTest, TheItemsFollowTheModel) {
 TEST_F(ComboBoxTest, DisposingDetachesFromTheModelAndGivesTheEditFieldItsProcedureBack) {
   auto combo = makeCombo(true);
   HWND edit = combo->editHandle();
+  ASSERT_TRUE(combo->SetCurrentIndex(1));
+  Counter changed;
+  combo->CurrentIndexChanged().Attach(changed.handler());
   combo->Dispose();
   EXPECT_NE(GetWindowLongPtrW(edit, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&tessel::comboBoxEditWndProc));
-  combo.reset();
-  model->SetItems({std::string("x")});  // would reach the gone combo box if still attached
+  // An attached combo box would drop its selection with the old items and publish that.
+  model->SetItems({std::string("x")});
+  EXPECT_EQ(changed.count, 0) << "the model's reset reached the disposed combo box";
 }
 
 // ---- Selection ----
@@ -120,10 +133,16 @@ TEST_F(ComboBoxTest, SelectionByCode) {
     ASSERT_TRUE(combo->SetCurrentIndex(1));
     EXPECT_EQ(changed.count, 1) << "the same index again publishes nothing";
 
-    auto failed = combo->SetCurrentIndex(3);
-    ASSERT_FALSE(failed);
-    EXPECT_EQ(failed.error().Message(), "invalid index");
-    EXPECT_EQ(changed.count, 1);
+    // Out of range: refused before the control sees it (the system would clear its selection).
+    for (int outOfRange : {3, 99, -2}) {
+      combo->selectionsSent.clear();
+      auto failed = combo->SetCurrentIndex(outOfRange);
+      ASSERT_FALSE(failed) << outOfRange;
+      EXPECT_EQ(failed.error().Message(), "invalid index");
+      EXPECT_TRUE(combo->selectionsSent.empty()) << outOfRange << " reached the control";
+      EXPECT_EQ(combo->CurrentIndex(), 1);
+      EXPECT_EQ(changed.count, 1);
+    }
 
     auto value = combo->Property("Value");
     ASSERT_NE(value, nullptr);
@@ -306,6 +325,41 @@ TEST_F(ComboBoxTest, TheSelectionIsSavedAndRestored) {
     ASSERT_TRUE(combo->RestoreState()) << unreadable;
     EXPECT_EQ(combo->CurrentIndex(), 2) << "'" << unreadable << "' is ignored";
   }
+}
+
+TEST_F(ComboBoxTest, ASavedIndexOutOfRangeIsIgnoredAndTheWidgetsAfterItAreRestored) {
+  MemorySettings settings;
+  form->SetName("form");
+  composite->SetName("rows");
+  auto first = makeCombo(false);
+  auto second = makeCombo(false);
+  first->SetName("first");
+  second->SetName("second");
+  first->SetPersistent(true);
+  second->SetPersistent(true);
+  ASSERT_TRUE(first->SetCurrentIndex(1));
+  Counter changed;
+  first->CurrentIndexChanged().Attach(changed.handler());
+
+  for (const char* outOfRange : {"3", "99", "-2"}) {
+    SCOPED_TRACE(outOfRange);
+    settings.values["form/rows/first"] = outOfRange;  // saved when the model had more items
+    settings.values["form/rows/second"] = "2";
+    ASSERT_TRUE(second->SetCurrentIndex(0));
+    first->selectionsSent.clear();
+    changed.count = 0;
+
+    EXPECT_TRUE(composite->RestoreState());
+    EXPECT_TRUE(first->selectionsSent.empty()) << "the index reached the control";
+    EXPECT_EQ(first->CurrentIndex(), 1) << "the selection stays";
+    EXPECT_EQ(changed.count, 0);
+    EXPECT_EQ(second->CurrentIndex(), 2) << "the next widget is restored";
+  }
+
+  // No selection (-1) is a valid saved state.
+  settings.values["form/rows/first"] = "-1";
+  EXPECT_TRUE(first->RestoreState());
+  EXPECT_EQ(first->CurrentIndex(), -1);
 }
 
 TEST_F(ComboBoxTest, WithoutASettingsStoreNothingIsSavedOrRestored) {

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <iterator>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "../native/layout_fixtures.h"
@@ -410,25 +413,55 @@ class NestingDPIWidget : public SizedWidget {
   void ApplyDPI(int dpi) override {
     applied.push_back(dpi);
     SizedWidget::ApplyDPI(dpi);
-    if (applied.size() == 1) {
+    if (applied.size() == 1 && form) {
       RECT suggested{40, 40, 40 + 500, 40 + 375};
       SendMessageW(form, WM_DPICHANGED, MAKEWPARAM(120, 120), reinterpret_cast<LPARAM>(&suggested));
     }
   }
 };
 
-TEST(FormDPI, AChangeInsideAnotherIsHandledAsAChangeOfItsOwn) {
-  auto form = makeRealForm();
-  auto widget = makeWidget<NestingDPIWidget>(form.get());
-  widget->form = form->Handle();
-  RECT suggested{50, 60, 50 + 600, 60 + 450};
-  SendMessageW(form->Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
-  EXPECT_EQ(widget->applied, (std::vector<int>{144, 120})) << "the inner change reaches the widget once more";
-  EXPECT_FALSE(form->Suspended());
+// Sends itself a change to 120 dpi when the first change moves it to the suggested bounds.
+class NestingDPIForm : public PlainForm {
+ public:
+  bool armed = false;
+  LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg == WM_WINDOWPOSCHANGED && std::exchange(armed, false)) {
+      RECT suggested{40, 40, 40 + 500, 40 + 375};
+      SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(120, 120), reinterpret_cast<LPARAM>(&suggested));
+    }
+    return PlainForm::WndProc(hwnd, msg, wParam, lParam);
+  }
+};
 
-  // Both changes are over: the next one reaches the widget again.
-  SendMessageW(form->Handle(), WM_DPICHANGED, MAKEWPARAM(96, 96), reinterpret_cast<LPARAM>(&suggested));
-  EXPECT_EQ(widget->applied, (std::vector<int>{144, 120, 96}));
+TEST(FormDPI, AChangeInsideAnotherIsTheOneThatStands) {
+  // The inner change comes while the DPI reaches the widgets, or while the
+  // window takes the outer change's bounds.
+  for (bool whileMoving : {false, true}) {
+    SCOPED_TRACE(whileMoving ? "while moving" : "while applying the DPI");
+    tessel::Owned<NestingDPIForm> form(new NestingDPIForm());
+    initTopLevelWindow(form.get(), WS_POPUP, {40, 40, 400, 300});
+    auto nesting = makeWidget<NestingDPIWidget>(form.get());
+    auto after = makeWidget<NestingDPIWidget>(form.get());  // reached after the inner change
+    if (whileMoving)
+      form->armed = true;
+    else
+      nesting->form = form->Handle();
+
+    RECT suggested{50, 60, 50 + 600, 60 + 450};
+    SendMessageW(form->Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+    EXPECT_EQ(nesting->applied, (std::vector<int>{144, 120})) << "the inner change reaches the widget once more";
+    ASSERT_FALSE(after->applied.empty());
+    EXPECT_EQ(after->applied.back(), 120) << "the older DPI came last";
+    EXPECT_EQ(form->BoundsPixels(), (Rectangle{40, 40, 500, 375})) << "the older bounds came last";
+    EXPECT_EQ(form->proposedSize(), (Size{500, 375}));
+    EXPECT_FALSE(form->Suspended());
+
+    // Both changes are over: the next one reaches the widgets again.
+    SendMessageW(form->Handle(), WM_DPICHANGED, MAKEWPARAM(96, 96), reinterpret_cast<LPARAM>(&suggested));
+    EXPECT_EQ(nesting->applied, (std::vector<int>{144, 120, 96}));
+    EXPECT_EQ(after->applied.back(), 96);
+    EXPECT_EQ(form->BoundsPixels(), (Rectangle{50, 60, 600, 450}));
+  }
 }
 
 // ---- Key pre-processing ----
@@ -527,12 +560,15 @@ TEST(FormKeys, AShortcutKeyIsConsumedBeforeDispatch) {
     const char* name;
     bool enabled, visible;
     tessel::Modifiers modifiers;
+    bool holdAlt;  // Alt held: the system sends the key as WM_SYSKEYDOWN
     bool consumed;
   } cases[] = {
-      {"enabled and visible", true, true, tessel::Modifiers::None, true},
-      {"disabled", false, true, tessel::Modifiers::None, false},
-      {"hidden", true, false, tessel::Modifiers::None, false},
-      {"other modifiers", true, true, tessel::Modifiers::Control, false},
+      {"enabled and visible", true, true, tessel::Modifiers::None, false, true},
+      {"disabled", false, true, tessel::Modifiers::None, false, false},
+      {"hidden", true, false, tessel::Modifiers::None, false, false},
+      {"other modifiers", true, true, tessel::Modifiers::Control, false, false},
+      {"with Alt", true, true, tessel::Modifiers::Alt, true, true},
+      {"Alt held for a shortcut without it", true, true, tessel::Modifiers::None, true, false},
   };
   for (const Case& c : cases) {
     auto form = makeRealForm();
@@ -547,13 +583,21 @@ TEST(FormKeys, AShortcutKeyIsConsumedBeforeDispatch) {
     // Registered on the form: found by climbing from the focused control.
     ASSERT_TRUE(form->ShortcutActions().Add(action));
 
-    // Nothing holds a modifier key here, so a posted F5 arrives plain; the
-    // close posted after it comes after it (a queued step might run earlier).
-    PostMessageW(edit->Handle(), WM_KEYDOWN, VK_F5, 0);
+    // The thread's key state holds Alt or nothing, so a posted F5 arrives
+    // with just that; the close posted after it comes after it (a queued
+    // step might run earlier).
+    BYTE saved[256] = {}, held[256] = {};
+    GetKeyboardState(saved);
+    std::copy(std::begin(saved), std::end(saved), held);
+    held[VK_MENU] = c.holdAlt ? 0x80 : 0;
+    SetKeyboardState(held);
+    const UINT message = c.holdAlt ? WM_SYSKEYDOWN : WM_KEYDOWN;
+    PostMessageW(edit->Handle(), message, VK_F5, c.holdAlt ? 0x20000000 : 0);
     PostMessageW(form->Handle(), WM_CLOSE, 0, 0);
     EXPECT_EQ(runGuarded(*form), 0) << c.name;
+    SetKeyboardState(saved);
     EXPECT_EQ(triggered.count, c.consumed ? 1 : 0) << c.name;
-    EXPECT_EQ(edit->receivedMessage(WM_KEYDOWN), !c.consumed) << c.name << ": the control sees only keys not consumed";
+    EXPECT_EQ(edit->receivedMessage(message), !c.consumed) << c.name << ": the control sees only keys not consumed";
   }
 }
 

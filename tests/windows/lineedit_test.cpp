@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
 
 #include "tessel/boxlayout.h"
 #include "tessel/font.h"
@@ -336,38 +338,97 @@ TEST_F(LineEditTest, CaseModeChangesTypedLettersAndModesReplaceEachOther) {
   }
 }
 
-TEST_F(LineEditTest, TextAlignmentIsTheControlsAlignmentStyle) {
-  struct Case {
-    tessel::Alignment1D set;
-    tessel::Alignment1D read;
-    DWORD style;
-  } cases[] = {
-      {tessel::Alignment1D::Align1DFar, tessel::Alignment1D::Align1DFar, ES_RIGHT},
-      {tessel::Alignment1D::Align1DCenter, tessel::Alignment1D::Align1DCenter, ES_CENTER},
-      {tessel::Alignment1D::Align1DNear, tessel::Alignment1D::Align1DNear, ES_LEFT},
-      {tessel::Alignment1D::Align1DCenter, tessel::Alignment1D::Align1DCenter, ES_CENTER},
-      {tessel::Alignment1D::Align1DDefault, tessel::Alignment1D::Align1DNear, ES_LEFT},
-  };
-  auto edit = makeEdit();
-  EXPECT_EQ(edit->TextAlignment(), tessel::Alignment1D::Align1DNear);
-  for (const Case& c : cases) {
-    ASSERT_TRUE(edit->SetTextAlignment(c.set));
-    EXPECT_EQ(edit->TextAlignment(), c.read);
-    EXPECT_EQ(GetWindowLongW(edit->Handle(), GWL_STYLE) & (ES_CENTER | ES_RIGHT), static_cast<LONG>(c.style));
-  }
+// The leftmost and rightmost columns where the edit's text is drawn: the
+// columns with dark pixels in the control's own painting, captured with
+// PrintWindow. {-1, -1} when nothing dark was drawn.
+std::pair<int, int> inkColumns(HWND control) {
+  RECT client{};
+  GetClientRect(control, &client);
+  const int width = client.right, height = client.bottom;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  PatBlt(dc, 0, 0, width, height, WHITENESS);
+  EXPECT_TRUE(PrintWindow(control, dc, PW_CLIENTONLY));
+  GdiFlush();
+  int first = -1, last = -1;
+  const auto* pixels = static_cast<const std::uint32_t*>(bits);
+  for (int x = 0; x < width; ++x)
+    for (int y = 0; y < height; ++y) {
+      const std::uint32_t p = pixels[y * width + x];
+      if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 128) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+    }
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  return {first, last};
 }
 
-TEST_F(LineEditTest, AMultiLineEditTakesTheWordBreakProcedure) {
+TEST_F(LineEditTest, TheTextAlignmentIsWhereTheTextIsDrawnAndAChangeAfterCreationIsRefused) {
   auto edit = makeEdit();
-  HWND multiLine = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | ES_MULTILINE, 0, 0, 100, 100, composite->Handle(),
+  ASSERT_TRUE(edit->SetText("MMM"));
+  const int width = static_cast<int>(edit->SizePixels().Width);
+  const auto drawnNear = [&] {
+    const auto [first, last] = inkColumns(edit->Handle());
+    EXPECT_GE(first, 0) << "the text is drawn";
+    return first >= 0 && last < width / 2;
+  };
+  EXPECT_EQ(edit->TextAlignment(), tessel::Alignment1D::Align1DNear);
+  EXPECT_TRUE(drawnNear());
+
+  // The control would keep drawing at the left whatever its style says.
+  for (tessel::Alignment1D other : {tessel::Alignment1D::Align1DFar, tessel::Alignment1D::Align1DCenter}) {
+    auto set = edit->SetTextAlignment(other);
+    ASSERT_FALSE(set) << static_cast<int>(other);
+    EXPECT_EQ(set.error().Message(), "the text alignment of a line edit is fixed at its creation");
+    EXPECT_EQ(edit->TextAlignment(), tessel::Alignment1D::Align1DNear);
+    EXPECT_TRUE(drawnNear()) << static_cast<int>(other);
+  }
+  // The alignment it has is no change.
+  EXPECT_TRUE(edit->SetTextAlignment(tessel::Alignment1D::Align1DNear));
+  EXPECT_TRUE(edit->SetTextAlignment(tessel::Alignment1D::Align1DDefault));
+  EXPECT_EQ(edit->Text(), "MMM");
+}
+
+TEST_F(LineEditTest, CtrlRightInAMultiLineEditWithTheWordBreakProcedureStopsAtTheNextBlankOrTheEnd) {
+  HWND multiLine = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | ES_MULTILINE, 0, 0, 300, 100, composite->Handle(),
                                    nullptr, nullptr, nullptr);
   ASSERT_NE(multiLine, nullptr);
   SendMessageW(multiLine, EM_SETWORDBREAKPROC, 0, reinterpret_cast<LPARAM>(&tessel::textEditWordBreakProc));
-  EXPECT_EQ(reinterpret_cast<EDITWORDBREAKPROCW>(SendMessageW(multiLine, EM_GETWORDBREAKPROC, 0, 0)),
-            &tessel::textEditWordBreakProc);
-  wchar_t text[] = L"ab cd";
-  EXPECT_EQ(tessel::textEditWordBreakProc(text, 4, 5, WB_LEFT), 2);
-  EXPECT_EQ(tessel::textEditWordBreakProc(text, 2, 5, WB_ISDELIMITER), 1);
+  ASSERT_TRUE(SetWindowTextW(multiLine, L"저장 경로\t폴더"));  // blanks at 2 only; the tab is no break; length 8
+
+  struct Case {
+    int caret;
+    int expected;
+  } cases[] = {
+      {0, 2},  // to the blank
+      {2, 8},  // past the blank, no blank ahead: the end, not back to the start
+      {3, 8},
+      {7, 8},
+      {8, 8},  // the end stays the end
+  };
+  setCtrlDown(true);
+  for (const Case& c : cases) {
+    SendMessageW(multiLine, EM_SETSEL, static_cast<WPARAM>(c.caret), static_cast<LPARAM>(c.caret));
+    SendMessageW(multiLine, WM_KEYDOWN, VK_RIGHT, 1);
+    DWORD start = 0, end = 0;
+    SendMessageW(multiLine, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(static_cast<int>(end), c.expected) << "Ctrl+Right from " << c.caret;
+    EXPECT_EQ(start, end) << "no selection without Shift";
+  }
+  setCtrlDown(false);
   DestroyWindow(multiLine);
 }
 

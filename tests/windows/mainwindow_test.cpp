@@ -253,7 +253,7 @@ TEST(MainWindowFont, AFontReachesBothBars) {
     EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(bar, WM_GETFONT, 0, 0)), expected);
 }
 
-TEST(MainWindowMenu, TheMenuBarShowsTheActionsAndDisposingTheWindowKeepsTheMenuObject) {
+TEST(MainWindowMenu, TheMenuBarShowsTheActionsAndDisposingTheWindowDisposesOfIt) {
   auto mw = makeMainWindow();
   ASSERT_TRUE(mw);
   tessel::Menu* menu = mw->Menu();
@@ -283,10 +283,48 @@ TEST(MainWindowMenu, TheMenuBarShowsTheActionsAndDisposingTheWindowKeepsTheMenuO
   tessel::StatusBar* statusBar = mw->StatusBar();
   ASSERT_TRUE(toolBar && statusBar);
   mw->Dispose();
-  EXPECT_FALSE(menu->IsDisposed()) << "the menu object outlives the window";
+  EXPECT_TRUE(menu->IsDisposed()) << "the menu bar goes with the window";
+  EXPECT_EQ(mw->Menu(), menu) << "the object stays for those who point to it";
+  EXPECT_EQ(menu->Actions().Len(), 0);
   EXPECT_FALSE(toolBar->Handle()) << "the bars go with the window";
   EXPECT_FALSE(statusBar->Handle());
   EXPECT_EQ(mw->ToolBar(), toolBar) << "and no new ones come for a window that is gone";
+}
+
+TEST(MainWindowMenu, TheActionsOfADestroyedWindowsMenusCanStillChange) {
+  // However the window goes, its menus must not keep native handles the system destroyed with it.
+  for (bool byDispose : {true, false}) {
+    SCOPED_TRACE(byDispose ? "Dispose" : "DestroyWindow");
+    auto mw = makeMainWindow();
+    ASSERT_TRUE(mw);
+    auto open = openAction();
+    auto save = tessel::Action::New();
+    ASSERT_TRUE(save->SetText("Save"));
+    auto submenu = tessel::newPopupMenu();
+    ASSERT_TRUE(submenu);
+    ASSERT_TRUE((*submenu)->Actions().Add(save));
+    auto file = tessel::Action::NewWithMenu("File", *submenu);
+    ASSERT_TRUE(mw->Menu()->Actions().Add(open));
+    ASSERT_TRUE(mw->Menu()->Actions().Add(file));
+    HMENU bar = mw->Menu()->handle();
+    HMENU sub = (*submenu)->handle();
+
+    if (byDispose)
+      mw->Dispose();
+    else
+      DestroyWindow(mw->Handle());
+    EXPECT_FALSE(mw->Handle());
+    EXPECT_TRUE(mw->Menu()->IsDisposed());
+    EXPECT_TRUE((*submenu)->IsDisposed()) << "the submenu went with its action";
+    EXPECT_FALSE(IsMenu(bar));
+    EXPECT_FALSE(IsMenu(sub));
+
+    for (const auto& action : {open, save, file}) {
+      auto renamed = action->SetText("다시");
+      EXPECT_TRUE(renamed) << (renamed ? "" : renamed.error().Message());
+      EXPECT_EQ(action->Text(), "다시");
+    }
+  }
 }
 
 // ---- Shortcuts of the menu bar's actions ----
@@ -315,14 +353,18 @@ TEST(MainWindowMenu, AShortcutOfAMenuActionFiresOnceThroughTheMessageLoopUnlessH
     bool visible;
     bool enabled;
     bool withShift;
+    bool alt;  // Alt+S instead of Ctrl+S: the system sends it as WM_SYSKEYDOWN
     int expected;
   } cases[] = {
-      {"in the menu bar", Place::MenuBar, true, true, false, 1},
-      {"in a submenu", Place::Submenu, true, true, false, 1},
-      {"hidden", Place::MenuBar, false, true, false, 0},
-      {"disabled", Place::MenuBar, true, false, false, 0},
-      {"an extra modifier held", Place::MenuBar, true, true, true, 0},
-      {"in no menu of the window", Place::Nowhere, true, true, false, 0},
+      {"in the menu bar", Place::MenuBar, true, true, false, false, 1},
+      {"in a submenu", Place::Submenu, true, true, false, false, 1},
+      {"hidden", Place::MenuBar, false, true, false, false, 0},
+      {"disabled", Place::MenuBar, true, false, false, false, 0},
+      {"an extra modifier held", Place::MenuBar, true, true, true, false, 0},
+      {"in no menu of the window", Place::Nowhere, true, true, false, false, 0},
+      {"with Alt", Place::MenuBar, true, true, false, true, 1},
+      {"with Alt in a submenu", Place::Submenu, true, true, false, true, 1},
+      {"with Alt and an extra modifier held", Place::MenuBar, true, true, true, true, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -334,7 +376,8 @@ TEST(MainWindowMenu, AShortcutOfAMenuActionFiresOnceThroughTheMessageLoopUnlessH
 
     auto save = tessel::Action::New();
     ASSERT_TRUE(save->SetText("Save"));
-    ASSERT_TRUE(save->SetShortcut({tessel::Modifiers::Control, tessel::Key::S}));
+    const int modifierKey = c.alt ? VK_MENU : VK_CONTROL;
+    ASSERT_TRUE(save->SetShortcut({c.alt ? tessel::Modifiers::Alt : tessel::Modifiers::Control, tessel::Key::S}));
     Counter triggered;
     save->Triggered().Attach(triggered.handler());
     if (c.place == Place::MenuBar) ASSERT_TRUE(mw->Menu()->Actions().Add(save));
@@ -347,10 +390,14 @@ TEST(MainWindowMenu, AShortcutOfAMenuActionFiresOnceThroughTheMessageLoopUnlessH
     ASSERT_TRUE(save->SetVisible(c.visible));
     ASSERT_TRUE(save->SetEnabled(c.enabled));
 
-    // Ctrl+S to the focused field, taken from the queue by the window's own loop; then the window closes.
+    // The key to the focused field, taken from the queue by the window's own loop; then the window closes.
     {
-      HeldKeys held = c.withShift ? HeldKeys{VK_CONTROL, VK_SHIFT} : HeldKeys{VK_CONTROL};
-      PostMessageW((*edit)->Handle(), WM_KEYDOWN, 'S', 1);
+      HeldKeys held = c.withShift ? HeldKeys{modifierKey, VK_SHIFT} : HeldKeys{modifierKey};
+      // Bit 29 of a system key-down says that Alt is down.
+      if (c.alt)
+        PostMessageW((*edit)->Handle(), WM_SYSKEYDOWN, 'S', 0x20000001);
+      else
+        PostMessageW((*edit)->Handle(), WM_KEYDOWN, 'S', 1);
       PostMessageW(mw->Handle(), WM_CLOSE, 0, 0);
       EXPECT_EQ(runGuarded(*mw), 0);
     }

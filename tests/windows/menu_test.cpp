@@ -77,26 +77,28 @@ class MenuTest : public ::testing::Test {
   std::shared_ptr<Menu> menu;
 };
 
-TEST(MenuItemInfoTest, CaptionLengthInCodePointsWithoutTheShortcut) {
+// What the system shows: cch is ignored when an item is set, so only the text
+// read back from the menu tells whether the caption and shortcut arrived whole.
+TEST_F(MenuTest, TheItemShowsTheWholeCaptionAndShortcutWhateverTheirLength) {
   struct Case {
     std::string text;
     Shortcut shortcut;
     std::wstring itemText;
-    UINT cch;
   };
   const Case cases[] = {
-      {"Save", {Modifiers::Control, Key::S}, L"Save\tCtrl+S", 4},
-      {"Save", {}, L"Save", 4},
-      {"저장", {Modifiers::Control | Modifiers::Shift, Key::S}, L"저장\tCtrl+Shift+S", 2},
-      {"\xF0\x9F\x93\x81 Open", {}, L"\U0001F4C1 Open", 6},  // a surrogate pair is one code point
+      {"Save", {Modifiers::Control, Key::S}, L"Save\tCtrl+S"},
+      {"Save", {}, L"Save"},
+      {"저장", {Modifiers::Control | Modifiers::Shift, Key::S}, L"저장\tCtrl+Shift+S"},
+      {"\xF0\x9F\x93\x81 Open", {}, L"\U0001F4C1 Open"},  // a surrogate pair
+      {"\xF0\x9F\x93\x81 \xEC\x97\xB4\xEA\xB8\xB0", {Modifiers::Alt, Key::F4}, L"\U0001F4C1 열기\tAlt+F4"},
   };
   for (const Case& c : cases) {
     auto action = named(c.text);
     ASSERT_TRUE(action->SetShortcut(c.shortcut));
-    MenuItemInfo info(*action, nullptr, nullptr);
-    EXPECT_EQ(info.Get()->cch, c.cch) << c.text;
-    EXPECT_EQ(info.Text(), c.itemText) << c.text;
-    EXPECT_EQ(info.Get()->fMask, UINT(MIIM_STATE | MIIM_ID | MIIM_STRING | MIIM_FTYPE)) << c.text;
+    ASSERT_TRUE(list().Add(action));
+    EXPECT_EQ(itemText(handle(), 0), c.itemText) << c.text;
+    EXPECT_EQ(MenuItemInfo(*action, nullptr, nullptr).Text(), c.itemText) << c.text;
+    ASSERT_TRUE(list().Clear());
   }
 }
 
