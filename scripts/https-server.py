@@ -7,8 +7,9 @@
 Two servers run: one with a certificate from the trusted test CA (on PORT when
 given, else on a free port), one with a self-signed certificate nobody trusts;
 a third port accepts connections and never answers (a server that hangs in
-the handshake); a fourth is the loopback proxy (see below). STATE_DIR/ports
-holds the four port numbers. Paths:
+the handshake); a fourth is the loopback proxy (see below); a fifth serves the
+same paths with the trusted certificate but speaks nothing newer than TLS 1.1.
+STATE_DIR/ports holds the five port numbers. Paths:
     /bytes/N        N bytes of a fixed pattern (status 200)
     /redirect/N     302 to /bytes/N
     /missing        404 with the body "not here"
@@ -38,6 +39,7 @@ import subprocess
 import sys
 import threading
 import time
+import warnings
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, ".."))
@@ -222,6 +224,22 @@ def serve(cert, key, files, port=0):
     return server.server_address[1]
 
 
+def serve_old_tls(cert, key, files):
+    """Like serve, but the server speaks TLS 1.0 and 1.1 only: a client must refuse it."""
+    Handler.files = files
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", DeprecationWarning)
+        context.minimum_version = ssl.TLSVersion.TLSv1
+        context.maximum_version = ssl.TLSVersion.TLSv1_1
+    context.set_ciphers("DEFAULT:@SECLEVEL=0")  # the old versions' ciphers
+    context.load_cert_chain(cert, key)
+    server.socket = context.wrap_socket(server.socket, server_side=True)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server.server_address[1]
+
+
 def start(state, port=0):
     ca = os.path.join(state, "ca")
     os.makedirs(os.path.join(state, "files"), exist_ok=True)
@@ -257,10 +275,11 @@ def start(state, port=0):
     silent.listen(16)
     silent_port = silent.getsockname()[1]
     proxy_port = serve_proxy(files)
+    old_tls_port = serve_old_tls(os.path.join(ca, "localhost.crt"), os.path.join(ca, "localhost.key"), files)
     with open(os.path.join(state, "pid"), "w") as f:
         f.write(str(os.getpid()))
     with open(os.path.join(state, "ports.tmp"), "w") as f:
-        f.write(f"{trusted_port} {untrusted_port} {silent_port} {proxy_port}\n")
+        f.write(f"{trusted_port} {untrusted_port} {silent_port} {proxy_port} {old_tls_port}\n")
     os.rename(os.path.join(state, "ports.tmp"), os.path.join(state, "ports"))
     while True:
         signal.pause()  # until SIGTERM ends the process

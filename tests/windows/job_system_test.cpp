@@ -191,12 +191,13 @@ struct Ports {
   int untrusted = 0;
   int silent = 0;  // accepts, never answers
   int proxy = 0;   // the loopback CONNECT proxy, the only way to parts.test
+  int oldTls = 0;  // the trusted certificate, but TLS 1.1 at most
 };
 
 Ports serverPorts() {
   Ports ports;
   std::ifstream in(TESSEL_HTTPS_STATE "\\ports");
-  in >> ports.trusted >> ports.untrusted >> ports.silent >> ports.proxy;
+  in >> ports.trusted >> ports.untrusted >> ports.silent >> ports.proxy >> ports.oldTls;
   return ports;
 }
 
@@ -286,6 +287,14 @@ TEST_F(DownloadTest, FailuresLeaveAnEmptyPart) {
     EXPECT_EQ(fs::file_size(scratch.path / "part.zip"), 0u) << c.name;
   }
   EXPECT_FALSE(DownloadFile(scratch / "no\\such\\folder\\part.zip", url(ports.trusted, "/bytes/1")));
+}
+
+TEST_F(DownloadTest, OnlyTls12AndNewerAreSpoken) {
+  ASSERT_NE(ports.oldTls, 0) << "the test server has no TLS 1.1 server";
+  tessel::Result<void> result = DownloadFile(part, url(ports.oldTls, "/bytes/10"));
+  ASSERT_FALSE(result) << "a server that speaks TLS 1.1 at most was accepted";
+  EXPECT_EQ(result.error().Message().rfind("WinHttpSendRequest: Error ", 0), 0u) << result.error().Message();
+  EXPECT_EQ(fs::file_size(partPath), 0u);
 }
 
 TEST_F(DownloadTest, ABodyThatDoesNotArriveWholeFails) {
