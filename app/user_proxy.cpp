@@ -12,9 +12,9 @@ namespace {
 using sysbind::ToUtf16;
 using sysbind::ToUtf8;
 
-// "the proxy P from the user's Internet settings" and the like.
+// "proxy P from the user's Internet settings" and the like.
 std::string throughProxy(const std::wstring& proxy, const std::string& source) {
-  return "through the proxy " + ToUtf8(proxy) + " " + source;
+  return "proxy " + ToUtf8(proxy) + " " + source;
 }
 
 // What the settings ask to be looked up, for error texts.
@@ -80,7 +80,7 @@ ProxyChoice ChooseByScript(HINTERNET session, const UserProxySettings& settings,
     ProxyChoice choice;
     if (answer.dwAccessType == WINHTTP_ACCESS_TYPE_NAMED_PROXY) choice.proxy = proxy.String();
     choice.bypass = bypass.String();
-    choice.route = choice.proxy.empty() ? "directly, as " + source + " says"
+    choice.route = choice.proxy.empty() ? "no proxy, as " + source + " says"
                                         : throughProxy(choice.proxy, "that " + source + " chose");
     return choice;
   }
@@ -89,7 +89,7 @@ ProxyChoice ChooseByScript(HINTERNET session, const UserProxySettings& settings,
   ProxyChoice choice;
   choice.proxy = ToUtf16(ProxyForScheme(ToUtf8(settings.proxyList), scheme));
   choice.bypass = settings.bypassList;
-  choice.route = choice.proxy.empty() ? "directly, because " + reason
+  choice.route = choice.proxy.empty() ? "no proxy, because " + reason
                                       : throughProxy(choice.proxy, "from the user's Internet settings, because " + reason);
   return choice;
 }
@@ -102,7 +102,7 @@ tessel::Result<ProxiedSession> OpenSessionFor(const wchar_t* userAgent, const st
     // The system's automatic proxy runs detection and scripts itself, and keeps their answers.
     opened.session = openAutomatic(userAgent);
     if (opened.session) {
-      opened.route = "through the system's automatic proxy (" + scriptSource(settings) + ")";
+      opened.route = "the system's automatic proxy settings (" + scriptSource(settings) + ")";
       return opened;
     }
     if (!refusedAsUnknown()) return winHttpError("WinHttpOpen");
@@ -117,8 +117,10 @@ tessel::Result<ProxiedSession> OpenSessionFor(const wchar_t* userAgent, const st
     return opened;
   }
 
-  // A manual proxy by name: the session is this download's own, and WinHTTP
+  // A manual proxy by name on this download's own session, where WinHTTP
   // applies the bypass list (with "<local>") to every host it is sent to.
+  // Not left to the automatic proxy nor set per request: Wine accepts both
+  // and ignores them, and the result on Windows is the same.
   const std::wstring proxy = ToUtf16(ProxyForScheme(ToUtf8(settings.proxyList), scheme));
   if (!proxy.empty()) {
     opened.session = openSession(userAgent, WINHTTP_ACCESS_TYPE_NAMED_PROXY, proxy, settings.bypassList);

@@ -46,7 +46,7 @@ UserProxySettings ReadUserProxySettings();
 struct ProxyChoice {
   std::wstring proxy;   // "" for a direct connection
   std::wstring bypass;
-  std::string route;    // how requests leave, for error texts; "" for directly, nothing to say
+  std::string route;    // the proxy and why it was chosen, for error texts
 };
 
 // What the detected or configured script answers for url (WinHttpGetProxyForUrl

@@ -245,6 +245,8 @@ proxy_scenarios() {
   : >"$proxy_log"
   rm -rf "$out"
   start_proxy_program
+  # No explorer for this run: one left open holds the test's output open after the end.
+  drive click "다운로드 완료후 저장경로 열기"
   drive click "다운로드 시작"
   check "the completion notice is shown" drive wait-notice "다운로드를 완료하였습니다."
   drive answer-notice "다운로드를 완료하였습니다."
