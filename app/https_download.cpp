@@ -4,7 +4,9 @@
 #include <optional>
 #include <vector>
 
+#include "app/user_proxy.h"
 #include "app/win_handles.h"
+#include "app/winhttp_error.h"
 #include "sysbind/text.h"
 #include "tessel/lasterror.h"
 
@@ -34,7 +36,7 @@ tessel::Result<Address> crackUrl(const std::string& url) {
   parts.dwUrlPathLength = static_cast<DWORD>(-1);
   parts.dwExtraInfoLength = static_cast<DWORD>(-1);
   if (!sysbind::WinHttpCrackUrl(wide.c_str(), static_cast<DWORD>(wide.size()), 0, &parts))
-    return tessel::lastError("WinHttpCrackUrl");
+    return winHttpError("WinHttpCrackUrl");
   if (parts.nScheme != INTERNET_SCHEME_HTTPS && parts.nScheme != INTERNET_SCHEME_HTTP)
     return tessel::newError("unsupported address scheme: " + url);
   Address address;
@@ -50,24 +52,40 @@ tessel::Result<Address> crackUrl(const std::string& url) {
 // Sets every time-out of session (resolving, connecting, sending, receiving, the answer) to the idle limit.
 tessel::Result<void> setTimeouts(HINTERNET session, const TransferLimits& limits) {
   const int ms = static_cast<int>(limits.idleLimit.count());
-  if (!sysbind::WinHttpSetTimeouts(session, ms, ms, ms, ms)) return tessel::lastError("WinHttpSetTimeouts");
+  if (!sysbind::WinHttpSetTimeouts(session, ms, ms, ms, ms)) return winHttpError("WinHttpSetTimeouts");
   DWORD answer = static_cast<DWORD>(ms);
   if (!sysbind::WinHttpSetOption(session, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &answer, sizeof answer))
-    return tessel::lastError("WinHttpSetOption");
+    return winHttpError("WinHttpSetOption");
   return tessel::Ok();
+}
+
+// Allows TLS 1.2 and 1.3 only; systems that do not know TLS 1.3 refuse its flag, and get TLS 1.2 alone.
+tessel::Result<void> requireModernTls(HINTERNET session) {
+  for (DWORD protocols : {DWORD{WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2 | WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_3},
+                          DWORD{WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2}}) {
+    if (sysbind::WinHttpSetOption(session, WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols))
+      return tessel::Ok();
+  }
+  return winHttpError("WinHttpSetOption(WINHTTP_OPTION_SECURE_PROTOCOLS)");
+}
+
+// The error with the way the request left (the proxy and why) added, so that a proxy failure explains itself.
+tessel::Error alongRoute(const tessel::Error& error, const std::string& route) {
+  if (route.empty()) return error;
+  return tessel::newError(error.Message() + "; " + route);
 }
 
 // Sends a GET of address; the returned request has its response headers received.
 tessel::Result<Internet> sendGet(HINTERNET session, const Address& address, Internet& connection) {
   connection.reset(sysbind::WinHttpConnect(session, address.host.c_str(), address.port, 0));
-  if (!connection) return tessel::lastError("WinHttpConnect");
+  if (!connection) return winHttpError("WinHttpConnect");
   Internet request(sysbind::WinHttpOpenRequest(connection.get(), L"GET", address.pathAndQuery.c_str(), nullptr,
                                                WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
                                                address.secure ? WINHTTP_FLAG_SECURE : 0));
-  if (!request) return tessel::lastError("WinHttpOpenRequest");
+  if (!request) return winHttpError("WinHttpOpenRequest");
   if (!sysbind::WinHttpSendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0))
-    return tessel::lastError("WinHttpSendRequest");
-  if (!sysbind::WinHttpReceiveResponse(request.get(), nullptr)) return tessel::lastError("WinHttpReceiveResponse");
+    return winHttpError("WinHttpSendRequest");
+  if (!sysbind::WinHttpReceiveResponse(request.get(), nullptr)) return winHttpError("WinHttpReceiveResponse");
   return request;
 }
 
@@ -77,7 +95,7 @@ tessel::Result<DWORD> statusCode(HINTERNET request) {
   DWORD size = sizeof status;
   if (!sysbind::WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
                                     WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX))
-    return tessel::lastError("WinHttpQueryHeaders");
+    return winHttpError("WinHttpQueryHeaders");
   return status;
 }
 
@@ -134,12 +152,12 @@ tessel::Result<void> copyBody(HINTERNET request, HANDLE file, const TransferLimi
   for (;;) {
     // Ask what has arrived first: a read of more may wait for all of it, trickle or not.
     DWORD available = 0;
-    if (!sysbind::WinHttpQueryDataAvailable(request, &available)) return tessel::lastError("WinHttpQueryDataAvailable");
+    if (!sysbind::WinHttpQueryDataAvailable(request, &available)) return winHttpError("WinHttpQueryDataAvailable");
     if (available == 0) break;
     DWORD read = 0;
     const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(available, buffer.size() - filled));
     if (!sysbind::WinHttpReadData(request, buffer.data() + filled, wanted, &read))
-      return tessel::lastError("WinHttpReadData");
+      return winHttpError("WinHttpReadData");
     if (read == 0) break;
     // Reads are as small as what has arrived; writes wait for a full buffer.
     filled += read;
@@ -169,19 +187,25 @@ tessel::Result<void> DownloadFile(const std::string& path, const std::string& ur
 
   tessel::Result<Address> address = crackUrl(url);
   if (!address) return address.error();
-  // Default settings: certificates are checked, redirects followed (never from HTTPS to HTTP).
-  Internet session(sysbind::WinHttpOpen(userAgent, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
-                                        WINHTTP_NO_PROXY_BYPASS, 0));
-  if (!session) return tessel::lastError("WinHttpOpen");
-  if (tessel::Result<void> bounded = setTimeouts(session.get(), limits); !bounded) return bounded;
+  // The user's proxy; otherwise default settings: certificates are checked,
+  // redirects followed (never from HTTPS to HTTP).
+  tessel::Result<ProxiedSession> opened = OpenSessionFor(userAgent, ToUtf16(url), address->secure ? "https" : "http");
+  if (!opened) return opened.error();
+  const HINTERNET session = opened->session.get();
+  const std::string& route = opened->route;
+  if (tessel::Result<void> modern = requireModernTls(session); !modern) return modern;
+  if (tessel::Result<void> bounded = setTimeouts(session, limits); !bounded) return bounded;
   Internet connection;
-  tessel::Result<Internet> request = sendGet(session.get(), *address, connection);
-  if (!request) return request.error();
+  tessel::Result<Internet> request = sendGet(session, *address, connection);
+  if (!request) return alongRoute(request.error(), route);
   // Only a success answer's body is the part; an error page is not.
   tessel::Result<DWORD> status = statusCode(request->get());
-  if (!status) return status.error();
-  if (*status < 200 || *status > 299) return tessel::newError("HTTP status " + std::to_string(*status) + ": " + url);
-  return copyBody(request->get(), file.get(), limits, progress);
+  if (!status) return alongRoute(status.error(), route);
+  if (*status < 200 || *status > 299)
+    return alongRoute(tessel::newError("HTTP status " + std::to_string(*status) + ": " + url), route);
+  tessel::Result<void> copied = copyBody(request->get(), file.get(), limits, progress);
+  if (!copied) return alongRoute(copied.error(), route);
+  return copied;
 }
 
 }  // namespace app

@@ -1,4 +1,5 @@
-// One HTTPS download into a file with WinHTTP: certificates checked,
+// One HTTPS download into a file with WinHTTP: through the proxy of the
+// user's Internet settings, TLS 1.2 or 1.3 only, certificates checked,
 // redirects followed, only a 2xx answer's whole body stored, and a server
 // that stops moving given up on after a bounded time.
 #pragma once
@@ -24,9 +25,10 @@ struct TransferLimits {
 // Stores the body of a GET of url at path (created or truncated first, so it
 // exists, perhaps empty, whatever happens later), sending the job's
 // User-Agent and reporting progress on the calling thread. Errors: the
-// failing WinHTTP call; "HTTP status N" for an answer other than 2xx (whose
-// body is not stored); a body shorter than its Content-Length; a transfer
-// slower than limits allow.
+// failing WinHTTP call with its code and what it means; "HTTP status N" for an
+// answer other than 2xx (whose body is not stored); a body shorter than its
+// Content-Length; a transfer slower than limits allow. When a proxy is set,
+// the error ends with the proxy and where its setting came from.
 tessel::Result<void> DownloadFile(const std::string& path, const std::string& url, const TransferLimits& limits = {},
                                   const DownloadProgress& progress = {});
 

@@ -7,7 +7,9 @@
 Two servers run: one with a certificate from the trusted test CA (on PORT when
 given, else on a free port), one with a self-signed certificate nobody trusts;
 a third port accepts connections and never answers (a server that hangs in
-the handshake). STATE_DIR/ports holds the three port numbers. Paths:
+the handshake); a fourth is the loopback proxy (see below); a fifth serves the
+same paths with the trusted certificate but speaks nothing newer than TLS 1.1.
+STATE_DIR/ports holds the five port numbers. Paths:
     /bytes/N        N bytes of a fixed pattern (status 200)
     /redirect/N     302 to /bytes/N
     /missing        404 with the body "not here"
@@ -21,6 +23,11 @@ the handshake). STATE_DIR/ports holds the three port numbers. Paths:
                     (one line "MODE NAME") says otherwise for that NAME: MODE is a status
                     code (answered instead of the file), "corrupt" (bytes in the middle
                     flipped), "slow" (64 KiB every 0.5 s) or "stall" (half, then nothing)
+
+The loopback proxy is a plain HTTP CONNECT proxy, the office network of the
+proxy tests: it tunnels a CONNECT to parts.test (a name only the proxy
+resolves, to 127.0.0.1) or localhost, answers 502 for any other host, and
+appends each request line to STATE_DIR/files/proxy-log.
 """
 import http.server
 import os
@@ -32,6 +39,7 @@ import subprocess
 import sys
 import threading
 import time
+import warnings
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, ".."))
@@ -108,7 +116,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         # test finds the header of its own request.
         with open(os.path.join(self.files, "agents"), "a") as log:
             log.write(self.path + "\t" + self.headers.get("User-Agent", "") + "\n")
-        parts = self.path.split("?")[0].split("/")
+        # Through a proxy some clients name the whole address ("absolute form").
+        path = "/" + self.path.split("://", 1)[1].partition("/")[2] if "://" in self.path else self.path
+        parts = path.split("?")[0].split("/")
         if len(parts) != 3:
             return self.send_body(404, b"not here")
         kind, arg = parts[1], parts[2]
@@ -133,10 +143,97 @@ class Handler(http.server.BaseHTTPRequestHandler):
         return self.send_body(404, b"not here")
 
 
+# ---- The loopback proxy ----
+
+# The names the proxy resolves; a client cannot reach parts.test without it.
+PROXY_HOSTS = {"parts.test": "127.0.0.1", "localhost": "127.0.0.1"}
+
+
+def proxy_pump(source, sink):
+    """Copies source to sink until either side ends, then ends both."""
+    try:
+        while True:
+            data = source.recv(65536)
+            if not data:
+                break
+            sink.sendall(data)
+    except OSError:
+        pass
+    for s in (source, sink):
+        try:
+            s.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+
+
+def proxy_connection(client, log_path):
+    """Serves one client: reads its request head, logs the request line, tunnels a CONNECT."""
+    head = b""
+    while b"\r\n\r\n" not in head and len(head) < 65536:
+        data = client.recv(4096)
+        if not data:
+            client.close()
+            return
+        head += data
+    line = head.split(b"\r\n", 1)[0].decode("latin-1")
+    with open(log_path, "a") as log:
+        log.write(line + "\n")
+    words = line.split()
+    host, _, port = (words[1] if len(words) == 3 else "").rpartition(":")
+    if words[:1] != ["CONNECT"] or host not in PROXY_HOSTS or not port.isdigit():
+        client.sendall(b"HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
+        client.close()
+        return
+    try:
+        upstream = socket.create_connection((PROXY_HOSTS[host], int(port)))
+    except OSError:
+        client.sendall(b"HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
+        client.close()
+        return
+    client.sendall(b"HTTP/1.1 200 Connection established\r\n\r\n")
+    rest = head.split(b"\r\n\r\n", 1)[1]
+    if rest:
+        upstream.sendall(rest)
+    threading.Thread(target=proxy_pump, args=(upstream, client), daemon=True).start()
+    proxy_pump(client, upstream)
+
+
+def serve_proxy(files):
+    """Starts the loopback CONNECT proxy on a free port and returns the port."""
+    listener = socket.socket()
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(64)
+    log_path = os.path.join(files, "proxy-log")
+
+    def accept():
+        while True:
+            client, _ = listener.accept()
+            threading.Thread(target=proxy_connection, args=(client, log_path), daemon=True).start()
+
+    threading.Thread(target=accept, daemon=True).start()
+    return listener.getsockname()[1]
+
+
 def serve(cert, key, files, port=0):
     Handler.files = files
     server = http.server.ThreadingHTTPServer(("127.0.0.1", port), Handler)
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(cert, key)
+    server.socket = context.wrap_socket(server.socket, server_side=True)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server.server_address[1]
+
+
+def serve_old_tls(cert, key, files):
+    """Like serve, but the server speaks TLS 1.0 and 1.1 only: a client must refuse it."""
+    Handler.files = files
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", DeprecationWarning)
+        context.minimum_version = ssl.TLSVersion.TLSv1
+        context.maximum_version = ssl.TLSVersion.TLSv1_1
+    context.set_ciphers("DEFAULT:@SECLEVEL=0")  # the old versions' ciphers
     context.load_cert_chain(cert, key)
     server.socket = context.wrap_socket(server.socket, server_side=True)
     threading.Thread(target=server.serve_forever, daemon=True).start()
@@ -177,10 +274,12 @@ def start(state, port=0):
     silent.bind(("127.0.0.1", 0))
     silent.listen(16)
     silent_port = silent.getsockname()[1]
+    proxy_port = serve_proxy(files)
+    old_tls_port = serve_old_tls(os.path.join(ca, "localhost.crt"), os.path.join(ca, "localhost.key"), files)
     with open(os.path.join(state, "pid"), "w") as f:
         f.write(str(os.getpid()))
     with open(os.path.join(state, "ports.tmp"), "w") as f:
-        f.write(f"{trusted_port} {untrusted_port} {silent_port}\n")
+        f.write(f"{trusted_port} {untrusted_port} {silent_port} {proxy_port} {old_tls_port}\n")
     os.rename(os.path.join(state, "ports.tmp"), os.path.join(state, "ports"))
     while True:
         signal.pause()  # until SIGTERM ends the process

@@ -8,8 +8,9 @@
 # Each DIR's CA has a store name of its own, so that two test runs (two
 # clones on one machine) can trust their CAs at the same time.
 #
-# The server certificate names DNS:localhost only: Wine matches host names
-# against DNS names, so tests use https://localhost:PORT/.
+# The server certificate names DNS:localhost (Wine matches host names against
+# DNS names, so tests use https://localhost:PORT/) and DNS:parts.test, the
+# name that only the test server's loopback proxy resolves.
 set -euo pipefail
 
 # store_name DIR: the CA's file name in the host store.
@@ -27,7 +28,7 @@ case "${1:-}" in
       -keyout "$dir/ca.key" -out "$dir/ca.crt" 2>/dev/null
     openssl req -newkey rsa:2048 -nodes -subj "/CN=localhost" \
       -keyout "$dir/localhost.key" -out "$dir/localhost.csr" 2>/dev/null
-    printf 'subjectAltName=DNS:localhost\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n' >"$dir/ext.cnf"
+    printf 'subjectAltName=DNS:localhost,DNS:parts.test\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n' >"$dir/ext.cnf"
     openssl x509 -req -in "$dir/localhost.csr" -CA "$dir/ca.crt" -CAkey "$dir/ca.key" -CAcreateserial \
       -days 2 -extfile "$dir/ext.cnf" -out "$dir/localhost.crt" 2>/dev/null
     rm -f "$dir/localhost.csr" "$dir/ext.cnf"

@@ -14,6 +14,10 @@ constinit BoolExport<decltype(&::WinHttpCrackUrl)> WinHttpCrackUrl{winhttp, "Win
 constinit BoolExport<decltype(&::WinHttpSetOption)> WinHttpSetOption{winhttp, "WinHttpSetOption"};
 constinit BoolExport<decltype(&::WinHttpSetTimeouts)> WinHttpSetTimeouts{winhttp, "WinHttpSetTimeouts"};
 
+constinit BoolExport<decltype(&::WinHttpGetIEProxyConfigForCurrentUser)> WinHttpGetIEProxyConfigForCurrentUser{
+    winhttp, "WinHttpGetIEProxyConfigForCurrentUser"};
+constinit BoolExport<decltype(&::WinHttpGetProxyForUrl)> WinHttpGetProxyForUrl{winhttp, "WinHttpGetProxyForUrl"};
+
 constinit BoolExport<decltype(&::WinHttpSendRequest)> WinHttpSendRequest{winhttp, "WinHttpSendRequest"};
 constinit BoolExport<decltype(&::WinHttpReceiveResponse)> WinHttpReceiveResponse{winhttp, "WinHttpReceiveResponse"};
 constinit BoolExport<decltype(&::WinHttpQueryHeaders)> WinHttpQueryHeaders{winhttp, "WinHttpQueryHeaders"};

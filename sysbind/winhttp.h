@@ -22,6 +22,11 @@ extern BoolExport<decltype(&::WinHttpCrackUrl)> WinHttpCrackUrl;
 extern BoolExport<decltype(&::WinHttpSetOption)> WinHttpSetOption;
 extern BoolExport<decltype(&::WinHttpSetTimeouts)> WinHttpSetTimeouts;
 
+// The user's proxy settings and what a detected or configured proxy script
+// answers for an address; the strings they hand out are freed with GlobalFree.
+extern BoolExport<decltype(&::WinHttpGetIEProxyConfigForCurrentUser)> WinHttpGetIEProxyConfigForCurrentUser;
+extern BoolExport<decltype(&::WinHttpGetProxyForUrl)> WinHttpGetProxyForUrl;
+
 // Sending a request and reading its response.
 extern BoolExport<decltype(&::WinHttpSendRequest)> WinHttpSendRequest;
 extern BoolExport<decltype(&::WinHttpReceiveResponse)> WinHttpReceiveResponse;

@@ -190,12 +190,14 @@ struct Ports {
   int trusted = 0;
   int untrusted = 0;
   int silent = 0;  // accepts, never answers
+  int proxy = 0;   // the loopback CONNECT proxy, the only way to parts.test
+  int oldTls = 0;  // the trusted certificate, but TLS 1.1 at most
 };
 
 Ports serverPorts() {
   Ports ports;
   std::ifstream in(TESSEL_HTTPS_STATE "\\ports");
-  in >> ports.trusted >> ports.untrusted >> ports.silent;
+  in >> ports.trusted >> ports.untrusted >> ports.silent >> ports.proxy >> ports.oldTls;
   return ports;
 }
 
@@ -287,6 +289,14 @@ TEST_F(DownloadTest, FailuresLeaveAnEmptyPart) {
   EXPECT_FALSE(DownloadFile(scratch / "no\\such\\folder\\part.zip", url(ports.trusted, "/bytes/1")));
 }
 
+TEST_F(DownloadTest, OnlyTls12AndNewerAreSpoken) {
+  ASSERT_NE(ports.oldTls, 0) << "the test server has no TLS 1.1 server";
+  tessel::Result<void> result = DownloadFile(part, url(ports.oldTls, "/bytes/10"));
+  ASSERT_FALSE(result) << "a server that speaks TLS 1.1 at most was accepted";
+  EXPECT_EQ(result.error().Message().rfind("WinHttpSendRequest: Error ", 0), 0u) << result.error().Message();
+  EXPECT_EQ(fs::file_size(partPath), 0u);
+}
+
 TEST_F(DownloadTest, ABodyThatDoesNotArriveWholeFails) {
   // Short limits: each case ends within a few seconds.
   const TransferLimits limits{std::chrono::milliseconds(2000), 64 * 1024};
@@ -307,6 +317,117 @@ TEST_F(DownloadTest, ABodyThatDoesNotArriveWholeFails) {
     EXPECT_FALSE(result) << c.name;
     if (!result) std::printf("%s: %s\n", c.name, result.error().Message().c_str());
     EXPECT_LT(took, std::chrono::seconds(20)) << c.name << ": the limit ends the wait";
+  }
+}
+
+// ---- Downloads through the user's proxy ----
+
+// The user's Internet settings as WinHTTP reads them, the binary value
+// Connections\DefaultConnectionSettings: replaced for a test, put back after it.
+class UserProxySettingsValue {
+ public:
+  static constexpr DWORD direct = 1, proxy = 2;
+
+  UserProxySettingsValue() {
+    RegCreateKeyExW(HKEY_CURRENT_USER, keyPath, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key, nullptr);
+    DWORD size = 0;
+    if (RegQueryValueExW(key, valueName, nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS) {
+      saved.resize(size);
+      hadValue = RegQueryValueExW(key, valueName, nullptr, nullptr, saved.data(), &size) == ERROR_SUCCESS;
+    }
+  }
+  ~UserProxySettingsValue() {
+    if (hadValue)
+      RegSetValueExW(key, valueName, 0, REG_BINARY, saved.data(), static_cast<DWORD>(saved.size()));
+    else
+      RegDeleteValueW(key, valueName);
+    RegCloseKey(key);
+  }
+  UserProxySettingsValue(const UserProxySettingsValue&) = delete;
+  UserProxySettingsValue& operator=(const UserProxySettingsValue&) = delete;
+
+  // Version 0x46, a counter, the flags, then proxy, bypass list and script address (a length and ANSI text each).
+  bool Set(DWORD flags, const std::string& proxyList, const std::string& bypass = "", const std::string& script = "") {
+    std::vector<BYTE> value;
+    auto word = [&](DWORD v) { value.insert(value.end(), reinterpret_cast<BYTE*>(&v), reinterpret_cast<BYTE*>(&v) + 4); };
+    auto text = [&](const std::string& t) {
+      word(static_cast<DWORD>(t.size()));
+      value.insert(value.end(), t.begin(), t.end());
+    };
+    word(0x46);
+    word(++counter);
+    word(flags);
+    text(proxyList);
+    text(bypass);
+    text(script);
+    value.resize(value.size() + 32);
+    return RegSetValueExW(key, valueName, 0, REG_BINARY, value.data(), static_cast<DWORD>(value.size())) == ERROR_SUCCESS;
+  }
+
+ private:
+  static constexpr const wchar_t* keyPath = L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\Connections";
+  static constexpr const wchar_t* valueName = L"DefaultConnectionSettings";
+  HKEY key = nullptr;
+  std::vector<BYTE> saved;
+  bool hadValue = false;
+  DWORD counter = 100;
+};
+
+// What the loopback proxy logged since the fixture started: one request line each.
+struct ProxyLog {
+  std::size_t start = readFile(path).size();
+  static constexpr const char* path = TESSEL_HTTPS_STATE "\\files\\proxy-log";
+  std::string since() const { return readFile(path).substr(std::min(start, readFile(path).size())); }
+};
+
+TEST_F(DownloadTest, TheUsersProxyIsUsed) {
+  ASSERT_NE(ports.proxy, 0) << "the test server has no proxy";
+  UserProxySettingsValue settings;
+  const std::string proxy = "127.0.0.1:" + std::to_string(ports.proxy);
+  const std::string behindProxy = "https://parts.test:" + std::to_string(ports.trusted) + "/bytes/1000";
+  const std::string tunnel = "CONNECT parts.test:" + std::to_string(ports.trusted) + " ";
+  struct Case {
+    const char* name;
+    DWORD flags;
+    std::string proxyList, bypass, address;
+    bool succeeds;
+    std::string logged;     // a line the proxy must have logged ("" for none)
+    std::string notLogged;  // a request line it must not have seen ("" for no check)
+    std::string error;      // a text the error must name
+  } cases[] = {
+      {"the proxy", settings.direct | settings.proxy, proxy, "", behindProxy, true, tunnel, "", ""},
+      {"the https entry of a list", settings.direct | settings.proxy, "http=127.0.0.1:1;https=" + proxy, "",
+       behindProxy, true, tunnel, "", ""},
+      {"a local name bypasses it", settings.direct | settings.proxy, proxy, "<local>",
+       url(ports.trusted, "/bytes/1000"), true, "", "CONNECT localhost:", ""},
+      {"a listed name bypasses it", settings.direct | settings.proxy, proxy, "*.test", behindProxy, false, "",
+       "CONNECT parts.test:", "WinHttpSendRequest: Error 12007"},
+      {"no proxy, no way to the part host", settings.direct, "", "", behindProxy, false, "", "CONNECT",
+       "WinHttpSendRequest: Error 12007"},
+      {"a proxy nobody runs", settings.direct | settings.proxy, "127.0.0.1:1", "", behindProxy, false, "", "",
+       "proxy 127.0.0.1:1"},
+      {"a proxy that refuses the host", settings.direct | settings.proxy, proxy, "",
+       "https://elsewhere.test:" + std::to_string(ports.trusted) + "/bytes/10", false, "CONNECT elsewhere.test:",
+       "", "proxy " + proxy},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(settings.Set(c.flags, c.proxyList, c.bypass)) << c.name;
+    ProxyLog log;
+    tessel::Result<void> result = DownloadFile(part, c.address);
+    EXPECT_EQ(bool(result), c.succeeds) << c.name << ": " << (result ? "" : result.error().Message());
+    if (result) {
+      EXPECT_EQ(readFile(partPath), pattern(1000)) << c.name;
+    } else {
+      std::printf("%s: %s\n", c.name, result.error().Message().c_str());
+      EXPECT_NE(result.error().Message().find(c.error), std::string::npos) << c.name << ": " << result.error().Message();
+    }
+    const std::string logged = log.since();
+    if (!c.logged.empty()) {
+      EXPECT_NE(logged.find(c.logged), std::string::npos) << c.name << ": " << logged;
+    }
+    if (!c.notLogged.empty()) {
+      EXPECT_EQ(logged.find(c.notLogged), std::string::npos) << c.name << ": " << logged;
+    }
   }
 }
 }  // namespace

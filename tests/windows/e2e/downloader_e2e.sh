@@ -182,6 +182,84 @@ partial=$(size_of "$out/product.z01")
 check "the partial part is left ($partial of $(size_of "$files/product.z01") bytes)" \
   test "$partial" != missing -a "$partial" -lt "$(size_of "$files/product.z01")"
 
+# ---- Behind the user's proxy ----
+# downloader_e2e_proxy.exe (built beside the program) carries the same product
+# from https://parts.test:PORT/, a name that only the test server's loopback
+# proxy resolves: a run succeeds only through the proxy set in the user's
+# Internet settings. The setting is put back afterwards, also on a failure.
+internet_settings='HKCU\Software\Microsoft\Windows\CurrentVersion\Internet Settings\Connections'
+
+# The user's proxy setting as the hex of the binary value, or nothing when unset.
+saved_user_proxy() {
+  wine reg query "$internet_settings" /v DefaultConnectionSettings 2>/dev/null | tr -d '\r' |
+    awk '$1 == "DefaultConnectionSettings" && $2 == "REG_BINARY" { print $3 }'
+}
+# set_user_proxy FLAGS PROXY BYPASS: the binary value WinHTTP reads (version
+# 0x46, a counter, flags 1 direct / 2 proxy, then proxy, bypass list and
+# script address, each a 32-bit length and the text, then zeros).
+set_user_proxy() {
+  local value
+  value=$(python3 -c 'import struct, sys
+flags, proxy, bypass = int(sys.argv[1]), sys.argv[2].encode(), sys.argv[3].encode()
+value = struct.pack("<III", 0x46, 7, flags)
+for text in (proxy, bypass, b""):
+    value += struct.pack("<I", len(text)) + text
+print((value + bytes(32)).hex())' "$@")
+  wine reg add "$internet_settings" /v DefaultConnectionSettings /t REG_BINARY /d "$value" /f >/dev/null 2>&1
+}
+restore_user_proxy() {
+  if [ -n "$user_proxy_before" ]; then
+    wine reg add "$internet_settings" /v DefaultConnectionSettings /t REG_BINARY /d "$user_proxy_before" /f >/dev/null 2>&1
+  else
+    wine reg delete "$internet_settings" /v DefaultConnectionSettings /f >/dev/null 2>&1
+  fi
+}
+# Like start_program, with the program whose parts lie behind the proxy.
+start_proxy_program() {
+  rm -f "$run/exit-status"
+  (cd "$run" && { wine downloader_e2e_proxy.exe; echo $? >"$run/exit-status"; }) &
+  program_job=$!
+  drive wait-window "$title" || fail "the window did not appear"
+}
+
+proxy_scenarios() {
+  local proxy_port proxy_log=$files/proxy-log tunnels
+  proxy_port=$(awk '{ print $4 }' "$https_state/ports")
+  cp "$(dirname "$program")/downloader_e2e_proxy.exe" "$run/downloader_e2e_proxy.exe"
+  user_proxy_before=$(saved_user_proxy)
+  trap "restore_user_proxy; $(trap -p EXIT | sed "s/^trap -- '\(.*\)' EXIT$/\1/")" EXIT
+  scenario
+
+  say "== no proxy set: the part host cannot be reached directly"
+  set_user_proxy 1 "" ""
+  rm -rf "$out"
+  start_proxy_program
+  drive click "다운로드 시작"
+  check "the notice \"다운로드 실패\" is shown" drive wait-notice "다운로드 실패"
+  drive answer-notice "다운로드 실패"
+  drive close "$title"
+  expect_exit
+
+  say "== a full run through the proxy of the user's Internet settings"
+  set_user_proxy 3 "127.0.0.1:$proxy_port" "<local>"
+  : >"$proxy_log"
+  rm -rf "$out"
+  start_proxy_program
+  # No explorer for this run: one left open holds the test's output open after the end.
+  drive click "다운로드 완료후 저장경로 열기"
+  drive click "다운로드 시작"
+  check "the completion notice is shown" drive wait-notice "다운로드를 완료하였습니다."
+  drive answer-notice "다운로드를 완료하였습니다."
+  expect_exit
+  check "the unpacked folder equals the product" diff -r "$work/product" "$out"
+  check "the parts are gone" parts_gone
+  tunnels=$(grep -c "^CONNECT parts.test:[0-9]* " "$proxy_log" 2>/dev/null)
+  check "every part came through the proxy ($tunnels tunnels for ${#volumes[@]} parts)" \
+    test "${tunnels:-0}" -ge "${#volumes[@]}"
+  restore_user_proxy
+}
+proxy_scenarios
+
 if ((failures)); then
   say "e2e: $failures check(s) failed"
   exit 1
