@@ -120,6 +120,8 @@ constinit BoolExport<decltype(&::SetMenuDefaultItem)> SetMenuDefaultItem{user32,
 constinit Export<decltype(&::TrackPopupMenuEx)> TrackPopupMenuEx{user32, "TrackPopupMenuEx"};
 
 constinit Export<decltype(&::MonitorFromWindow)> MonitorFromWindow{user32, "MonitorFromWindow"};
+constinit Export<decltype(&::MonitorFromRect)> MonitorFromRect{user32, "MonitorFromRect"};
+constinit Export<decltype(&::MonitorFromPoint)> MonitorFromPoint{user32, "MonitorFromPoint"};
 constinit BoolExport<decltype(&::GetMonitorInfoW)> GetMonitorInfo{user32, "GetMonitorInfoW"};
 constinit Export<decltype(&::GetSystemMetrics)> GetSystemMetrics{user32, "GetSystemMetrics"};
 constinit OptionalExport<decltype(&::GetSystemMetricsForDpi)> GetSystemMetricsForDpi{user32, "GetSystemMetricsForDpi",

@@ -105,6 +105,8 @@ extern Export<decltype(&::TrackPopupMenuEx)> TrackPopupMenuEx;
 
 // Monitors, system metrics and DPI; the optional ones fall back on older systems.
 extern Export<decltype(&::MonitorFromWindow)> MonitorFromWindow;
+extern Export<decltype(&::MonitorFromRect)> MonitorFromRect;
+extern Export<decltype(&::MonitorFromPoint)> MonitorFromPoint;
 extern BoolExport<decltype(&::GetMonitorInfoW)> GetMonitorInfo;
 extern Export<decltype(&::GetSystemMetrics)> GetSystemMetrics;
 extern OptionalExport<decltype(&::GetSystemMetricsForDpi)> GetSystemMetricsForDpi;

@@ -60,6 +60,11 @@ void Application::SetSettings(tessel::Settings* settings) {
   settings_ = settings;
 }
 
+void Application::UninstallSettings(const tessel::Settings* settings) {
+  std::unique_lock lock(mutex_);
+  if (settings_ == settings) settings_ = nullptr;
+}
+
 std::string Application::OrganizationName() const {
   std::shared_lock lock(mutex_);
   return organizationName_;

@@ -33,6 +33,8 @@ class Application {
   // The store is not owned; it must outlive its installation. Any thread.
   tessel::Settings* Settings() const;
   void SetSettings(tessel::Settings* settings);
+  // Clears the store only while it is this one (a later installation stays).
+  void UninstallSettings(const tessel::Settings* settings);
 
   // Names a settings store would file the program's state under; empty unless set. Any thread.
   std::string OrganizationName() const;

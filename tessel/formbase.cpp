@@ -136,12 +136,33 @@ Result<void> FormBase::SaveState() {
   placement.length = sizeof placement;
   static_assert(sizeof(WINDOWPLACEMENT) == 44);
   if (!sysbind::GetWindowPlacement(Handle(), &placement)) return lastError("GetWindowPlacement");
-  return WriteState(placementStateText({placement.flags, placement.showCmd, placement.ptMinPosition.x,
-                                        placement.ptMinPosition.y, placement.ptMaxPosition.x,
-                                        placement.ptMaxPosition.y, placement.rcNormalPosition.left,
-                                        placement.rcNormalPosition.top, placement.rcNormalPosition.right,
-                                        placement.rcNormalPosition.bottom}));
+  // The DPI goes with the rectangle, so that another DPI can scale it back.
+  return WriteState(placementStateText(
+      {{placement.flags, placement.showCmd, placement.ptMinPosition.x, placement.ptMinPosition.y,
+        placement.ptMaxPosition.x, placement.ptMaxPosition.y, placement.rcNormalPosition.left,
+        placement.rcNormalPosition.top, placement.rcNormalPosition.right, placement.rcNormalPosition.bottom},
+       DPI()}));
 }
+
+namespace {
+
+// The work area of the monitor nearest to a normal rectangle, in the
+// coordinates of placements (relative to the primary monitor's work area).
+Rectangle workAreaForPlacement(const RECT& normal) {
+  MONITORINFO nearest{};
+  nearest.cbSize = sizeof nearest;
+  MONITORINFO primary{};
+  primary.cbSize = sizeof primary;
+  if (!sysbind::GetMonitorInfo(sysbind::MonitorFromRect(&normal, MONITOR_DEFAULTTONEAREST), &nearest) ||
+      !sysbind::GetMonitorInfo(sysbind::MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &primary))
+    return {normal.left, normal.top, normal.right - normal.left, normal.bottom - normal.top};  // leave it as it is
+  const LONG dx = primary.rcWork.left - primary.rcMonitor.left;
+  const LONG dy = primary.rcWork.top - primary.rcMonitor.top;
+  const RECT& work = nearest.rcWork;
+  return {work.left - dx, work.top - dy, work.right - work.left, work.bottom - work.top};
+}
+
+}  // namespace
 
 Result<void> FormBase::RestoreState() {
   if (isInRestoreState_) return Ok();
@@ -151,9 +172,22 @@ Result<void> FormBase::RestoreState() {
   Result<std::string> saved = ReadState();
   if (!saved) return saved.error();
   if (saved->empty()) return Ok();
-  Result<PlacementNumbers> numbers = parsePlacementState(*saved);
-  if (!numbers) return numbers.error();
-  const PlacementNumbers& n = *numbers;
+  Result<SavedPlacement> parsed = parsePlacementState(*saved);
+  if (!parsed) return parsed.error();
+  // A fixed-size form keeps the size its layout needs, whatever was saved
+  // (one pixel short; showing then grows it to the layout's minimum).
+  SavedPlacement wanted = *parsed;
+  PlacementNumbers& w = wanted.numbers;
+  if (fixedSize())
+    if (std::optional<tessel::Size> minimum = layoutMinWindowSizeFor(SizePixels())) {
+      w[8] = w[6] + minimum->Width - 1;
+      w[9] = w[7] + minimum->Height - 1;
+      wanted.dpi = 0;  // measured now: nothing to scale
+    }
+  // Never minimised, at this DPI, on a monitor's work area.
+  const RECT savedNormal{static_cast<LONG>(w[6]), static_cast<LONG>(w[7]), static_cast<LONG>(w[8]),
+                         static_cast<LONG>(w[9])};
+  const PlacementNumbers n = restoredPlacement(wanted, DPI(), workAreaForPlacement(savedNormal));
   WINDOWPLACEMENT placement{};
   placement.length = sizeof placement;
   placement.flags = static_cast<UINT>(n[0]);
@@ -162,14 +196,6 @@ Result<void> FormBase::RestoreState() {
   placement.ptMaxPosition = {static_cast<LONG>(n[4]), static_cast<LONG>(n[5])};
   placement.rcNormalPosition = {static_cast<LONG>(n[6]), static_cast<LONG>(n[7]), static_cast<LONG>(n[8]),
                                 static_cast<LONG>(n[9])};
-  // A fixed-size form keeps the size its layout needs, whatever was saved
-  // (one pixel short; showing then grows it to the layout's minimum).
-  if (fixedSize())
-    if (std::optional<tessel::Size> minimum = layoutMinWindowSizeFor(SizePixels())) {
-      RECT& normal = placement.rcNormalPosition;
-      normal.right = normal.left + static_cast<LONG>(minimum->Width) - 1;
-      normal.bottom = normal.top + static_cast<LONG>(minimum->Height) - 1;
-    }
   if (!sysbind::SetWindowPlacement(Handle(), &placement)) return lastError("SetWindowPlacement");
   return clientComposite_ ? clientComposite_->RestoreState() : Ok();
 }

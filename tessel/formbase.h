@@ -61,6 +61,8 @@ class FormBase : public WindowBase,
   tessel::Event& Starting() override { return startingPublisher_.Event(); }
   tessel::Event& TitleChanged() override { return titleChangedPublisher_.Event(); }
   tessel::Event& IconChanged() override { return iconChangedPublisher_.Event(); }
+  // Raised on closing when the state could not be saved (the form closes all the same).
+  ErrorEvent& StateSaveFailed() noexcept { return stateSaveFailedPublisher_.Event(); }
   int inProgressEventCount() const override { return inProgressEventCount_; }
   // Hands a snapshot of the client composite's tree for proposedSize to the
   // performer (growing the window to the layout's minimum first); false
@@ -171,6 +173,7 @@ class FormBase : public WindowBase,
   EventPublisher startingPublisher_;
   EventPublisher titleChangedPublisher_;
   EventPublisher iconChangedPublisher_;
+  ErrorEventPublisher stateSaveFailedPublisher_;
   std::unique_ptr<ProgressIndicator> progressIndicator_;
   std::shared_ptr<Image> icon_;
   HWND prevFocusHWnd_ = nullptr;

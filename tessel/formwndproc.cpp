@@ -136,8 +136,10 @@ void FormBase::handleClose() {
     (void)sysbind::SetWindowPos(owner_->Handle(), HWND_NOTOPMOST, 0, 0, 0, 0,
                                 SWP_NOSIZE | SWP_NOMOVE | SWP_SHOWWINDOW);
   }
-  // The placement is saved while the window still exists; a failure does not keep it open.
-  if (placementPersisted(*this)) (void)SaveState();
+  // The placement is saved while the window still exists; a failure does
+  // not keep it open, and goes to whoever listens (the program decides).
+  if (placementPersisted(*this))
+    if (Result<void> saved = SaveState(); !saved) stateSaveFailedPublisher_.Publish(saved.error());
   // Closing is disposing: the performer quits and the window goes.
   Dispose();
 }

@@ -1,16 +1,8 @@
 #include "tessel/settingsfile.h"
 
+#include <algorithm>
 #include <charconv>
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <vector>
-
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace tessel {
 
@@ -65,44 +57,6 @@ Error damaged(std::size_t line, const std::string& why) {
   return newError("settings file damaged at line " + std::to_string(line) + ": " + why);
 }
 
-// The bytes of a file; none when it does not exist.
-Result<std::optional<std::string>> readFile(const std::filesystem::path& path) {
-  std::error_code code;
-  if (!std::filesystem::exists(path, code)) return std::optional<std::string>();
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (!in && !in.eof()) return newError("cannot read " + path.string());
-  return std::optional<std::string>(text.str());
-}
-
-// A stdio stream on a path, closed on every way out.
-struct File {
-  explicit File(const std::filesystem::path& path) {
-#ifdef _WIN32
-    handle = _wfopen(path.c_str(), L"wb");
-#else
-    handle = std::fopen(path.c_str(), "wb");
-#endif
-  }
-  ~File() {
-    if (handle) std::fclose(handle);
-  }
-  File(const File&) = delete;
-  File& operator=(const File&) = delete;
-  // Writes, flushes and hands the bytes to the disk; false on any failure.
-  bool writeDurably(std::string_view text) {
-    if (!handle || std::fwrite(text.data(), 1, text.size(), handle) != text.size() || std::fflush(handle) != 0)
-      return false;
-#ifdef _WIN32
-    return _commit(_fileno(handle)) == 0;
-#else
-    return fsync(fileno(handle)) == 0;
-#endif
-  }
-  FILE* handle = nullptr;
-};
-
 }  // namespace
 
 std::string settingsFileText(const SettingsEntries& entries) {
@@ -144,22 +98,23 @@ Result<SettingsEntries> parseSettingsFile(std::string_view text) {
   return entries;
 }
 
-FileSettings::FileSettings(std::filesystem::path path, std::chrono::seconds expiry, Clock clock)
-    : path_(std::move(path)), expiry_(expiry), clock_(std::move(clock)) {
-  Result<std::optional<std::string>> text = readFile(path_);
-  if (!text) {
-    loadError_ = newError(text.error().Message() + "; the settings start empty");
-    return;
+SettingsEntries mergedSettingsEntries(SettingsEntries file, const SettingsEntries& own) {
+  for (const auto& [key, entry] : own) {
+    auto [it, inserted] = file.try_emplace(key, entry);
+    if (!inserted && entry.putTime > it->second.putTime) it->second = entry;
   }
-  if (!*text) return;
-  Result<SettingsEntries> entries = parseSettingsFile(**text);
+  return file;
+}
+
+FileSettings::FileSettings(std::filesystem::path path, std::chrono::seconds expiry, Clock clock,
+                           std::shared_ptr<SettingsFileSystem> files)
+    : path_(std::move(path)), expiry_(expiry), clock_(std::move(clock)), files_(std::move(files)) {
+  Result<SettingsEntries> entries = readEntries(now(), true);
   if (!entries) {
-    loadError_ = newError(path_.string() + " is read as empty: " + entries.error().Message());
+    loadError_ = entries.error();
     return;
   }
-  const std::int64_t current = now();
-  for (auto& [key, entry] : *entries)
-    if (!expired(entry, current)) entries_.emplace(key, std::move(entry));
+  entries_ = std::move(*entries);
 }
 
 std::int64_t FileSettings::now() const {
@@ -167,7 +122,26 @@ std::int64_t FileSettings::now() const {
 }
 
 bool FileSettings::expired(const SettingsEntry& entry, std::int64_t now) const {
-  return now - entry.putTime > expiry_.count();
+  // Compared without a difference that could overflow for any stamp.
+  return entry.putTime < now - expiry_.count();
+}
+
+Result<SettingsEntries> FileSettings::readEntries(std::int64_t now, bool damageFails) const {
+  Result<std::optional<std::string>> text = files_->Read(path_);
+  if (!text) return newError(text.error().Message() + "; the settings start empty");
+  if (!*text) return SettingsEntries();
+  Result<SettingsEntries> parsed = parseSettingsFile(**text);
+  if (!parsed) {
+    if (damageFails) return newError(path_.string() + " is read as empty: " + parsed.error().Message());
+    return SettingsEntries();  // damaged: replaced by the next write
+  }
+  SettingsEntries entries;
+  for (auto& [key, entry] : *parsed) {
+    if (expired(entry, now)) continue;
+    entry.putTime = std::min(entry.putTime, now);
+    entries.emplace(key, std::move(entry));
+  }
+  return entries;
 }
 
 std::optional<std::string> FileSettings::Get(const std::string& key) const {
@@ -180,9 +154,14 @@ std::optional<std::string> FileSettings::Get(const std::string& key) const {
 Result<void> FileSettings::PutExpiring(const std::string& key, const std::string& value) {
   std::lock_guard lock(mutex_);
   const std::int64_t current = now();
-  SettingsEntries next;
-  for (const auto& [oldKey, entry] : entries_)
-    if (!expired(entry, current)) next.emplace(oldKey, entry);
+  // What the file holds now: another store may have written since; a file
+  // that cannot be read is not replaced.
+  Result<SettingsEntries> file = readEntries(current, false);
+  if (!file) return newError(path_.string() + " is not replaced: " + file.error().Message());
+  SettingsEntries own;
+  for (const auto& [ownKey, entry] : entries_)
+    if (!expired(entry, current)) own.emplace(ownKey, entry);
+  SettingsEntries next = mergedSettingsEntries(std::move(*file), own);
   next[key] = SettingsEntry{value, current};
   // The entries change only once the file has them.
   if (Result<void> written = write(next); !written) return written;
@@ -194,19 +173,11 @@ Result<void> FileSettings::write(const SettingsEntries& entries) const {
   std::error_code code;
   if (path_.has_parent_path()) std::filesystem::create_directories(path_.parent_path(), code);
   if (code) return newError("cannot create the folder of " + path_.string() + ": " + code.message());
-  std::filesystem::path temporary = path_;
-  temporary += ".tmp";
-  {
-    File file(temporary);
-    if (!file.writeDurably(settingsFileText(entries))) {
-      std::filesystem::remove(temporary, code);
-      return newError("cannot write " + temporary.string());
-    }
-  }
-  std::filesystem::rename(temporary, path_, code);
-  if (code) {
-    std::filesystem::remove(temporary, code);
-    return newError("cannot replace " + path_.string());
+  Result<std::filesystem::path> temporary = files_->WriteTemporary(path_, settingsFileText(entries));
+  if (!temporary) return temporary.error();
+  if (Result<void> replaced = files_->Replace(*temporary, path_); !replaced) {
+    files_->Remove(*temporary);
+    return replaced;
   }
   return Ok();
 }

@@ -164,6 +164,15 @@ LRESULT Splitter::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_WINDOWPOSCHANGED && (reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_NOSIZE) == 0) {
     layout_->resetNeeded = false;
     layout_->records()->forgetExplicitSizes();
+    // Shares restored before the first layout: now there is a space to share.
+    if (pendingState_ && widgets().size() == pendingState_->size()) {
+      const std::int64_t space = spaceForWidgets();
+      if (space > 0) {
+        applyStateParts(*std::exchange(pendingState_, std::nullopt), space);
+        layout_->resetNeeded = true;
+        RequestLayout();
+      }
+    }
   }
   return ContainerBase::WndProc(hwnd, msg, wParam, lParam);
 }
@@ -191,9 +200,27 @@ Result<void> Splitter::SaveState() {
     const std::optional<splitterLayoutItem> record = layout_->records()->record(handleOf(*widget));
     sizes.push_back(!record ? 0 : record->oldExplicitSize != 0 ? record->oldExplicitSize : record->size);
   }
-  // The sizes not being stored does not keep the children from saving theirs.
-  (void)WriteState(splitterStateText(sizes));
+  // The sizes not being stored does not keep the children from saving theirs;
+  // a restored text that never took effect is kept as it was.
+  (void)WriteState(pendingState_ ? pendingStateText_ : splitterStateText(sizes));
   return forEveryPersistableChild(&Persistable::SaveState);
+}
+
+std::int64_t Splitter::spaceForWidgets() const {
+  return mainExtent(ClientBoundsPixels().Size(), Orientation()) - layout_->spaceUnavailableToRegularWidgets();
+}
+
+void Splitter::applyStateParts(const std::vector<SplitterStatePart>& parts, std::int64_t space) {
+  // No drawing and no layout until every size is in place.
+  SetSuspended(true);
+  layout_->suspended = true;
+  onExit resume([this] {
+    layout_->suspended = false;
+    SetSuspended(false);
+  });
+  const std::vector<WidgetBase*> restored = widgets();
+  for (std::size_t i = 0; i < restored.size() && i < parts.size(); ++i)
+    layout_->records()->setExplicitSize(handleOf(*restored[i]), parts[i].sizeIn(space));
 }
 
 Result<void> Splitter::RestoreState() {
@@ -201,26 +228,23 @@ Result<void> Splitter::RestoreState() {
   if (!saved) return saved.error();
   if (saved->empty()) return Ok();
 
-  const std::vector<WidgetBase*> restored = widgets();
-  const std::int64_t space =
-      mainExtent(ClientBoundsPixels().Size(), Orientation()) - layout_->spaceUnavailableToRegularWidgets();
-  Result<std::optional<std::vector<std::int64_t>>> sizes = parseSplitterState(*saved, restored.size(), space);
-  if (!sizes) return sizes.error();
-  if (!*sizes) {
+  Result<std::optional<std::vector<SplitterStatePart>>> parts = parseSplitterStateParts(*saved, widgets().size());
+  if (!parts) return parts.error();
+  if (!*parts) {
     std::fprintf(stderr, "*Splitter.RestoreState: failed due to unexpected child count (FIXME!)\n");
     return Ok();
   }
 
-  {
-    // No drawing and no layout until every size is in place.
-    SetSuspended(true);
-    layout_->suspended = true;
-    onExit resume([this] {
-      layout_->suspended = false;
-      SetSuspended(false);
-    });
-    for (std::size_t i = 0; i < restored.size(); ++i)
-      layout_->records()->setExplicitSize(handleOf(*restored[i]), (**sizes)[i]);
+  // Shares of a space the splitter does not have yet wait for its first size.
+  const std::int64_t space = spaceForWidgets();
+  const bool anyShare =
+      std::any_of((*parts)->begin(), (*parts)->end(), [](const SplitterStatePart& part) { return part.share.has_value(); });
+  if (space <= 0 && anyShare) {
+    pendingState_ = std::move(**parts);
+    pendingStateText_ = *saved;
+  } else {
+    pendingState_.reset();
+    applyStateParts(**parts, space);
   }
   return forEveryPersistableChild(&Persistable::RestoreState);
 }

@@ -16,12 +16,15 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "tessel/container.h"
 #include "tessel/orientation.h"
 #include "tessel/splitterhandle.h"
 #include "tessel/splitterlayout.h"
+#include "tessel/windowstate.h"
 
 namespace tessel {
 
@@ -91,14 +94,16 @@ class Splitter : public ContainerBase {
   // Persistent flag. A failed write of the sizes is not reported.
   Result<void> SaveState() override;
   // The stored sizes become explicit sizes (fractions: shares of the space
-  // left by the handles); a text with another number of sizes is logged and
-  // changes nothing; a part that is no size fails and changes nothing. Then
-  // every persistable child restores its state.
+  // left by the handles, kept until the splitter has its size); a text with
+  // another number of sizes is logged and changes nothing; a part that is no
+  // size fails and changes nothing. Then every persistable child restores
+  // its state.
   Result<void> RestoreState() override;
 
   // Handles leave with the splitter.
   void Dispose() override;
-  // A resize forgets explicit sizes; the next pass does not reset for it.
+  // A resize forgets explicit sizes; the next pass does not reset for it,
+  // unless sizes restored before the splitter had its size take effect now.
   LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
 
  private:
@@ -117,6 +122,10 @@ class Splitter : public ContainerBase {
 
   // The widgets (the children at even positions).
   std::vector<WidgetBase*> widgets() const;
+  // Makes the parts explicit sizes of the widgets in `space` pixels, with drawing and layouts held back.
+  void applyStateParts(const std::vector<SplitterStatePart>& parts, std::int64_t space);
+  // The space the widgets share: the client extent less the visible handles.
+  std::int64_t spaceForWidgets() const;
   // Runs the operation on every persistable child; the first error ends it.
   Result<void> forEveryPersistableChild(Result<void> (Persistable::*operation)());
 
@@ -134,6 +143,9 @@ class Splitter : public ContainerBase {
   Point mouseDownPos_;
   splitterHandle* draggedHandle_ = nullptr;
   bool removing_ = false;
+  // A restored text with shares, read before the splitter had its size.
+  std::optional<std::vector<SplitterStatePart>> pendingState_;
+  std::string pendingStateText_;
 };
 
 // A splitter in parent lining its children up along orientation.

@@ -5,6 +5,7 @@
 
 #include "tessel/boxlayout.h"
 #include "tessel/dpi.h"
+#include "tessel/splitterdistribution.h"
 
 namespace tessel {
 
@@ -76,28 +77,6 @@ struct WidgetItem {
   bool shrinkable = false;
   bool growable = false;
 };
-
-bool canGrow(const WidgetItem& w) noexcept { return w.max == 0 || w.item->size < w.max; }
-bool canShrink(const WidgetItem& w) noexcept { return w.min < w.item->size; }
-
-// Growth relative to the stretch factor.
-double relativeGrowth(const WidgetItem& w) noexcept {
-  return static_cast<double>(w.item->growth) /
-         static_cast<double>(w.item->stretchFactor > 0 ? w.item->stretchFactor : 1);
-}
-
-// Moves each record toward the front while it comes before its predecessor:
-// the least grown (growing) or most grown (shrinking) widget that can still
-// move goes first. The comparison is no strict ordering, so the insertion
-// sort is part of the behaviour, not a detail.
-void orderForDistribution(std::vector<WidgetItem>& widgets, bool growing) {
-  auto before = [growing](const WidgetItem& a, const WidgetItem& b) {
-    return growing ? relativeGrowth(a) < relativeGrowth(b) && canGrow(a)
-                   : relativeGrowth(a) > relativeGrowth(b) && canShrink(a);
-  };
-  for (std::size_t i = 1; i < widgets.size(); ++i)
-    for (std::size_t j = i; j > 0 && before(widgets[j], widgets[j - 1]); --j) std::swap(widgets[j], widgets[j - 1]);
-}
 
 }  // namespace
 
@@ -233,7 +212,7 @@ void splitterContainerLayoutItem::resetLocked(const std::vector<childFacts>& fac
     rec.growth = 0;
     rec.keepSize = false;
     if (rec.oldExplicitSize > 0)
-      rec.size = rec.oldExplicitSize;
+      rec.size = std::min(rec.oldExplicitSize, std::max<std::int64_t>(space, 0));  // a restored size may be any number
     else
       rec.size = static_cast<std::int64_t>(static_cast<double>(stretchFactorLocked(child)) /
                                            static_cast<double>(stretchTotal) * static_cast<double>(space));
@@ -299,22 +278,20 @@ std::vector<LayoutResultItem> splitterContainerLayoutItem::PerformLayout() {
       if (!(anyNonFixed && rec.fixed)) widgets.push_back(widget);
     }
 
-    // Distribute: one pixel at a time to (or from) the widget that has grown
-    // least (most) for its stretch factor, until the sizes fill the space.
-    std::int64_t remaining = space1 - total;
+    // Distribute: the difference to the space, to (or from) the widgets that
+    // have grown least (most) for their stretch factors.
+    const std::int64_t remaining = space1 - total;
     if (remaining != 0 && n >= 2) {
-      while (remaining != 0) {
-        const bool growing = remaining > 0;
-        orderForDistribution(widgets, growing);
-        auto movable = std::find_if(widgets.begin(), widgets.end(), [growing](const WidgetItem& w) {
-          return !w.item->keepSize && (growing ? canGrow(w) : canShrink(w));
-        });
-        if (movable == widgets.end()) break;
-        const std::int64_t step = growing ? 1 : -1;
-        sizes[movable->index] += step;
-        movable->item->size += step;
-        movable->item->growth += step;
-        remaining -= step;
+      std::vector<DistributionWidget> moved;
+      moved.reserve(widgets.size());
+      for (const WidgetItem& widget : widgets)
+        moved.push_back({widget.item->size, widget.item->growth, widget.item->stretchFactor, widget.min, widget.max,
+                         widget.item->keepSize});
+      (void)distributeRemaining(moved, remaining);
+      for (std::size_t k = 0; k < widgets.size(); ++k) {
+        sizes[widgets[k].index] += moved[k].size - widgets[k].item->size;
+        widgets[k].item->size = moved[k].size;
+        widgets[k].item->growth = moved[k].growth;
       }
     }
   }

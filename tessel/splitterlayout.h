@@ -1,7 +1,8 @@
 // The layout side of the splitter: the per-widget records that carry sizes
 // from one pass to the next, the splitter's container item that recomputes
 // them (reset) and nudges them toward the available space one pixel at a
-// time (PerformLayout), and the items of the handles between the widgets.
+// time (PerformLayout; the rule is in splitterdistribution.h), and the items
+// of the handles between the widgets.
 //
 // Sharing the records. A splitter's records are used by the UI thread
 // (insertions, drags, restores, resizes) and by the layout tasks of any pass

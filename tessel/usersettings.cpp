@@ -7,6 +7,7 @@
 #include "sysbind/text.h"
 #include "tessel/application.h"
 #include "tessel/error.h"
+#include "tessel/settingsfilesystem_win32.h"
 
 namespace tessel {
 
@@ -38,13 +39,31 @@ Result<std::filesystem::path> userSettingsFilePath(std::string_view organization
   return path / sysbind::ToUtf16(product) / L"settings.txt";
 }
 
-Result<std::unique_ptr<FileSettings>> InstallUserSettings() {
+InstalledSettings::InstalledSettings(std::unique_ptr<FileSettings> store) : store_(std::move(store)) {
+  Application::Instance().SetSettings(store_.get());
+}
+
+InstalledSettings& InstalledSettings::operator=(InstalledSettings&& other) noexcept {
+  if (this != &other) {
+    uninstall();
+    store_ = std::move(other.store_);
+  }
+  return *this;
+}
+
+InstalledSettings::~InstalledSettings() { uninstall(); }
+
+void InstalledSettings::uninstall() noexcept {
+  if (store_) Application::Instance().UninstallSettings(store_.get());
+}
+
+Result<InstalledSettings> InstallUserSettings() {
   Application& app = Application::Instance();
   Result<std::filesystem::path> path = userSettingsFilePath(app.OrganizationName(), app.ProductName());
   if (!path) return path.error();
-  auto settings = std::make_unique<FileSettings>(std::move(*path));
-  app.SetSettings(settings.get());
-  return settings;
+  return InstalledSettings(std::make_unique<FileSettings>(std::move(*path), FileSettings::defaultExpiry,
+                                                          std::chrono::system_clock::now,
+                                                          std::make_shared<Win32SettingsFileSystem>()));
 }
 
 }  // namespace tessel

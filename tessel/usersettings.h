@@ -20,9 +20,31 @@ namespace tessel {
 // separator, a colon or a control character, and "SHGetKnownFolderPath".
 Result<std::filesystem::path> userSettingsFilePath(std::string_view organization, std::string_view product);
 
-// Opens the store for the application's names and installs it in the
-// application. The caller keeps it for as long as it is installed (the
-// application does not own it). A damaged file is read as empty: LoadError says so.
-Result<std::unique_ptr<FileSettings>> InstallUserSettings();
+// A store installed in the application for as long as this object holds it:
+// dropping it uninstalls it (unless another store was installed since), so
+// the application never holds a store that is gone. Move-only.
+class InstalledSettings {
+ public:
+  explicit InstalledSettings(std::unique_ptr<FileSettings> store);
+  InstalledSettings(InstalledSettings&& other) noexcept = default;
+  InstalledSettings& operator=(InstalledSettings&& other) noexcept;
+  InstalledSettings(const InstalledSettings&) = delete;
+  InstalledSettings& operator=(const InstalledSettings&) = delete;
+  ~InstalledSettings();
+
+  FileSettings* get() const noexcept { return store_.get(); }
+  FileSettings* operator->() const noexcept { return store_.get(); }
+  FileSettings& operator*() const noexcept { return *store_; }
+
+ private:
+  // Takes the store out of the application if it is still the installed one.
+  void uninstall() noexcept;
+  std::unique_ptr<FileSettings> store_;
+};
+
+// Opens the store for the application's names, with the system's file
+// operations, and installs it in the application until the result is
+// dropped. A damaged file is read as empty: LoadError says so.
+[[nodiscard]] Result<InstalledSettings> InstallUserSettings();
 
 }  // namespace tessel

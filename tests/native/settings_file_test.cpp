@@ -1,12 +1,16 @@
 // The settings file: its text round trip, damaged and cut-short texts, and
 // the file store — reopening, atomic replacement, expiry, a damaged file
-// read as empty, and a failed write that changes nothing.
+// read as empty, a failed write that changes nothing, a file that could not
+// be read left alone, another store's entries kept, and time stamps from the
+// file that lie far in the past or the future.
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "tessel/settingsfile.h"
+#include "tessel/settingsfilesystem.h"
 
 namespace {
 
@@ -163,6 +167,119 @@ TEST(FileSettings, AFailedWriteReportsTheFileAndChangesNothing) {
   EXPECT_NE(put.error().Message().find("settings.txt"), std::string::npos) << put.error().Message();
   EXPECT_FALSE(settings.Get("a"));
   EXPECT_FALSE(fs::exists(fs::path(file.string() + ".tmp")));
+}
+
+TEST(FileSettings, AnotherStoresEntriesOnTheSameFileAreKept) {
+  TempFolder folder;
+  const fs::path file = folder.path / "settings.txt";
+  FileSettings first(file);
+  FileSettings second(file);  // another process, opened before the first one wrote
+  ASSERT_TRUE(first.PutExpiring("first/form", "1"));
+  ASSERT_TRUE(second.PutExpiring("second/form", "2"));
+  ASSERT_TRUE(first.PutExpiring("first/row", "3"));
+  FileSettings reopened(file);
+  EXPECT_EQ(reopened.Get("first/form"), "1");
+  EXPECT_EQ(reopened.Get("second/form"), "2") << "the first store's second write dropped it";
+  EXPECT_EQ(reopened.Get("first/row"), "3");
+  EXPECT_EQ(first.Get("second/form"), "2") << "what was merged is also read";
+}
+
+TEST(FileSettings, ANewerValueFromAnotherStoreWinsOverAnOlderOne) {
+  TempFolder folder;
+  const fs::path file = folder.path / "settings.txt";
+  auto now = std::chrono::system_clock::time_point(std::chrono::seconds(1'000'000));
+  auto clock = [&now] { return now; };
+  FileSettings first(file, FileSettings::defaultExpiry, clock);
+  ASSERT_TRUE(first.PutExpiring("shared", "old"));
+  now += std::chrono::seconds(5);
+  FileSettings second(file, FileSettings::defaultExpiry, clock);
+  ASSERT_TRUE(second.PutExpiring("shared", "new"));
+  now += std::chrono::seconds(5);
+  ASSERT_TRUE(first.PutExpiring("other", "x"));
+  EXPECT_EQ(FileSettings(file, FileSettings::defaultExpiry, clock).Get("shared"), "new");
+}
+
+TEST(FileSettings, ATemporaryFileInTheWayDoesNotStopAWrite) {
+  TempFolder folder;
+  const fs::path file = folder.path / "settings.txt";
+  // Another writer's temporary file under the name every writer used to take.
+  fs::create_directories(fs::path(file.string() + ".tmp") / "held");
+  FileSettings settings(file);
+  auto put = settings.PutExpiring("a", "1");
+  ASSERT_TRUE(put) << put.error().Message();
+  EXPECT_EQ(FileSettings(file).Get("a"), "1");
+}
+
+// File operations whose reading can be made to fail, over the real ones.
+class FlakyReads : public tessel::SettingsFileSystem {
+ public:
+  bool readFails = false;
+  int replaced = 0;
+  tessel::Result<std::optional<std::string>> Read(const fs::path& path) override {
+    if (readFails) return tessel::newError("cannot read " + path.string() + ": held by another program");
+    return real.Read(path);
+  }
+  tessel::Result<fs::path> WriteTemporary(const fs::path& beside, std::string_view text) override {
+    return real.WriteTemporary(beside, text);
+  }
+  tessel::Result<void> Replace(const fs::path& from, const fs::path& to) override {
+    ++replaced;
+    return real.Replace(from, to);
+  }
+  void Remove(const fs::path& path) override { real.Remove(path); }
+  tessel::StandardSettingsFileSystem real;
+};
+
+TEST(FileSettings, AFileThatCouldNotBeReadIsNeverReplacedAndIsMergedOnceReadable) {
+  TempFolder folder;
+  const fs::path file = folder.path / "settings.txt";
+  ASSERT_TRUE(FileSettings(file).PutExpiring("kept", "1"));
+  const std::string good = fileText(file);
+
+  auto files = std::make_shared<FlakyReads>();
+  files->readFails = true;
+  FileSettings settings(file, FileSettings::defaultExpiry, std::chrono::system_clock::now, files);
+  ASSERT_TRUE(settings.LoadError());
+  EXPECT_NE(settings.LoadError()->Message().find("held by another program"), std::string::npos);
+  auto put = settings.PutExpiring("new", "2");
+  ASSERT_FALSE(put) << "a store that could not read the file overwrote it";
+  EXPECT_NE(put.error().Message().find("settings.txt"), std::string::npos) << put.error().Message();
+  EXPECT_EQ(files->replaced, 0);
+  EXPECT_EQ(fileText(file), good);
+
+  files->readFails = false;
+  ASSERT_TRUE(settings.PutExpiring("new", "2"));
+  FileSettings reopened(file);
+  EXPECT_EQ(reopened.Get("kept"), "1");
+  EXPECT_EQ(reopened.Get("new"), "2");
+}
+
+TEST(FileSettings, TimeStampsFromTheFileAreBoundedAndFutureOnesExpireLikeOthers) {
+  TempFolder folder;
+  const fs::path file = folder.path / "settings.txt";
+  const std::int64_t start = 1'700'000'000;
+  auto now = std::chrono::system_clock::time_point(std::chrono::seconds(start));
+  auto clock = [&now] { return now; };
+  writeFile(file, settingsFileText({
+                      {"far future", {"f", std::numeric_limits<std::int64_t>::max()}},
+                      {"next year", {"y", start + 365 * 86400}},
+                      {"far past", {"p", std::numeric_limits<std::int64_t>::min()}},
+                      {"recent", {"r", start - 10}},
+                  }));
+  {
+    FileSettings settings(file, FileSettings::defaultExpiry, clock);
+    EXPECT_FALSE(settings.Get("far past")) << "the oldest stamp there is counts as expired";
+    EXPECT_EQ(settings.Get("far future"), "f");
+    EXPECT_EQ(settings.Get("next year"), "y");
+    EXPECT_EQ(settings.Get("recent"), "r");
+    ASSERT_TRUE(settings.PutExpiring("touched", "t"));  // writes the stamps as the store took them
+  }
+  now += FileSettings::defaultExpiry + std::chrono::seconds(1);
+  FileSettings later(file, FileSettings::defaultExpiry, clock);
+  EXPECT_FALSE(later.Get("far future")) << "a stamp in the future never expired";
+  EXPECT_FALSE(later.Get("next year"));
+  EXPECT_FALSE(later.Get("recent"));
+  EXPECT_FALSE(later.Get("touched"));
 }
 
 }  // namespace

@@ -131,6 +131,29 @@ TEST(SplitterLayout, DraggedSizesLastUntilTheSplitterIsResized) {
   EXPECT_EQ(f.layOut({400, 30}, true), (Spans{"0-198", "198-203", "203-400"})) << "a reset shares by stretch";
 }
 
+TEST(SplitterLayout, RestoredSizesOfAnySizeAreLaidOutAtOnceAndKeptToTheSpace) {
+  // A settings file is outside input: these took the one-pixel distribution minutes.
+  struct Case {
+    const char* name;
+    std::int64_t first, second;
+    bool reset;
+    Spans expected;
+  } cases[] = {
+      {"huge first, pass without reset", 100'000'000'000, 1, false, {"0-294", "294-299", "299-300"}},
+      {"huge first, reset keeps it to the space", 100'000'000'000, 1, true, {"0-285", "285-290", "290-300"}},
+      {"huge both, reset: each kept to 295, then halved", 100'000'000'000, 90'000'000'000, true,
+       {"0-148", "148-153", "153-300"}},
+      {"normal sizes stay", 120, 175, true, {"0-120", "120-125", "125-300"}},
+  };
+  for (const Case& c : cases) {
+    SplitterFixture f({editHints, editHints});
+    f.layOut({300, 30}, true);
+    f.records->setExplicitSize(10, c.first);
+    f.records->setExplicitSize(20, c.second);
+    EXPECT_EQ(f.layOut({300, 30}, c.reset), c.expected) << c.name;
+  }
+}
+
 TEST(SplitterLayout, HidingAWidgetHidesItsHandleAtTheNextReset) {
   struct Case {
     std::size_t hidden;

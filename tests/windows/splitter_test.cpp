@@ -1,7 +1,9 @@
 // Splitters under Wine: handles made and removed with the widgets, the row
 // laid out by a real form, the handle refusing removal by others, a drag
-// moving the boundary between two widgets, and the sizes and the form's
-// placement saved on closing and restored by the next run's showing.
+// moving the boundary between two widgets, the sizes and the form's
+// placement saved on closing and restored by the next run's showing (never
+// minimised, at the DPI, on the screen; fractions once the row has its
+// size), and a failed save reported on closing.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -302,6 +304,94 @@ TEST_F(SplitterRow, AnUnreadablePlacementFailsTheRestoreAndMovesNothing) {
   ASSERT_FALSE(restored);
   EXPECT_EQ(restored.error().Message(), "invalid placement \"0 1 -1 -1\"");
   EXPECT_EQ(form->BoundsPixels(), before);
+}
+
+// The placement a saved text restores on a resizable form.
+struct RestoredPlacement : SplitterRow {
+  void SetUp() override {
+    formStyle = WS_POPUP | WS_THICKFRAME;
+    SplitterRow::SetUp();
+  }
+};
+
+TEST_F(RestoredPlacement, AWindowClosedMinimisedOpensAsItWasBefore) {
+  MemorySettings settings;
+  settings.values["form"] = "0 2 -32000 -32000 -1 -1 30 40 530 340 96";
+  form->Show();
+  EXPECT_FALSE(IsIconic(form->Handle())) << "it opened minimised";
+  EXPECT_FALSE(IsZoomed(form->Handle()));
+  EXPECT_EQ(form->BoundsPixels(), (Rectangle{30, 40, 500, 300}));
+
+  recreate();
+  settings.values["form"] = "2 2 -32000 -32000 -1 -1 30 40 530 340 96";  // maximised, then minimised
+  form->Show();
+  EXPECT_FALSE(IsIconic(form->Handle()));
+  EXPECT_TRUE(IsZoomed(form->Handle())) << "it was maximised before it was minimised";
+}
+
+TEST_F(RestoredPlacement, TheSizeIsScaledFromTheSavedDpiAndTheWindowStaysOnTheScreen) {
+  MemorySettings settings;
+  settings.values["form"] = "0 1 -1 -1 -1 -1 30 40 830 640 192";  // 800 × 600 at 192 dpi
+  form->Show();
+  ASSERT_EQ(form->DPI(), 96);
+  EXPECT_EQ(form->BoundsPixels(), (Rectangle{30, 40, 400, 300}));
+
+  recreate();
+  settings.values["form"] = "0 1 -1 -1 -1 -1 30 40 430 340";  // saved before the DPI was: taken as it is
+  form->Show();
+  EXPECT_EQ(form->BoundsPixels(), (Rectangle{30, 40, 400, 300}));
+
+  recreate();
+  settings.values["form"] = "0 1 -1 -1 -1 -1 9000 7000 9400 7300 96";  // a monitor that is gone
+  form->Show();
+  RECT work{};
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+  const Rectangle bounds = form->BoundsPixels();
+  EXPECT_EQ(bounds.Size(), (tessel::Size{400, 300}));
+  EXPECT_GE(bounds.X, work.left);
+  EXPECT_GE(bounds.Y, work.top);
+  EXPECT_LE(bounds.X + bounds.Width, work.right) << "off the screen";
+  EXPECT_LE(bounds.Y + bounds.Height, work.bottom) << "off the screen";
+}
+
+TEST_F(RestoredPlacement, FractionsRestoreAtStartUpOnceTheRowHasItsSize) {
+  MemorySettings settings;
+  settings.values["form"] = "0 1 -1 -1 -1 -1 40 40 440 240 96";  // saved by the last run
+  settings.values["form/clientComposite/row"] = "0.25 0.75";
+  form->Show();  // restores before the first layout, when the row has no size yet
+  // Within a pixel or two: the row may be resized once more after the shares
+  // took effect, and the splitter hands such a difference out as always.
+  auto quarter = [&] { return (splitter->ClientBoundsPixels().Width - 5) / 4; };
+  EXPECT_TRUE(pumpUntil([&] { return sideBySide() && std::abs(left->BoundsPixels().Width - quarter()) <= 2; }))
+      << left->BoundsPixels().Width << " instead of " << quarter() << " (half: the shares were lost)";
+}
+
+TEST_F(RestoredPlacement, TheDpiIsSavedWithThePlacement) {
+  MemorySettings settings;
+  form->Show();
+  ASSERT_TRUE(form->SetBoundsPixels({30, 40, 400, 300}));
+  SendMessageW(form->Handle(), WM_CLOSE, 0, 0);
+  const std::string saved = settings.values["form"];
+  EXPECT_EQ(saved.substr(saved.size() - std::string(" 30 40 430 340 96").size()), " 30 40 430 340 96") << saved;
+}
+
+// A store whose every put fails, as a full disk or a held file would make it.
+class FailingSettings : public MemorySettings {
+ public:
+  tessel::Result<void> PutExpiring(const std::string& key, const std::string&) override {
+    return tessel::newError("cannot replace settings.txt (" + key + ")");
+  }
+};
+
+TEST_F(SplitterRow, AStateThatCouldNotBeSavedOnClosingIsReported) {
+  FailingSettings settings;
+  std::vector<std::string> reported;
+  form->StateSaveFailed().Attach([&](const tessel::Error& error) { reported.push_back(error.Message()); });
+  form->Show();
+  SendMessageW(form->Handle(), WM_CLOSE, 0, 0);
+  EXPECT_FALSE(form->Handle()) << "the form closes all the same";
+  ASSERT_EQ(reported.size(), 1u) << "the failed save went unnoticed";
+  EXPECT_EQ(reported[0], "cannot replace settings.txt (form)");
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 // The user's settings store under Wine: its file in the application-data
-// folder, names that would leave that folder, installing it, and a damaged
-// file read as empty.
+// folder, names that would leave that folder, installing it (and dropping
+// it, which uninstalls it), a damaged file read as empty, and a file held by
+// another program.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <fstream>
+#include <thread>
 
 #include "tessel/application.h"
+#include "tessel/settingsfilesystem_win32.h"
 #include "tessel/usersettings.h"
 
 namespace {
@@ -78,6 +81,72 @@ TEST(UserSettings, InstallingReadsTheFileAndADamagedFileStartsEmpty) {
     EXPECT_FALSE((*installed)->Get("QOR"));
   }
   fs::remove_all(path->parent_path().parent_path());
+}
+
+TEST(UserSettings, ADroppedStoreIsNoLongerInstalled) {
+  AppNames names("TesselTests", "UserSettingsDropTest");
+  auto path = tessel::userSettingsFilePath("TesselTests", "UserSettingsDropTest");
+  ASSERT_TRUE(path);
+  {
+    auto installed = tessel::InstallUserSettings();
+    ASSERT_TRUE(installed) << installed.error().Message();
+    ASSERT_NE(tessel::Application::Instance().Settings(), nullptr);
+  }
+  EXPECT_EQ(tessel::Application::Instance().Settings(), nullptr) << "the application kept the dropped store";
+
+  // A store installed over another one stays when the other is dropped.
+  auto first = tessel::InstallUserSettings();
+  ASSERT_TRUE(first);
+  {
+    auto second = tessel::InstallUserSettings();
+    ASSERT_TRUE(second);
+    auto moved = std::move(*first);
+    EXPECT_EQ(tessel::Application::Instance().Settings(), second->get());
+    moved = std::move(*second);
+    EXPECT_EQ(tessel::Application::Instance().Settings(), moved.get()) << "moving keeps it installed";
+  }
+  EXPECT_EQ(tessel::Application::Instance().Settings(), nullptr);
+  fs::remove_all(path->parent_path().parent_path());
+}
+
+// The file opened the way a plain C or C++ reader opens it: shared for
+// reading and writing, not for deletion, which keeps others from renaming over it.
+HANDLE holdLikeAPlainReader(const fs::path& file) {
+  return CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+TEST(UserSettings, AFileHeldForAMomentByAnotherProgramIsStillReplaced) {
+  const fs::path folder = fs::temp_directory_path() / "tessel_held_settings";
+  fs::remove_all(folder);
+  const fs::path file = folder / "settings.txt";
+  auto files = std::make_shared<tessel::Win32SettingsFileSystem>(std::chrono::milliseconds(3000));
+  tessel::FileSettings settings(file, tessel::FileSettings::defaultExpiry, std::chrono::system_clock::now, files);
+  ASSERT_TRUE(settings.PutExpiring("a", "1"));
+
+  HANDLE held = holdLikeAPlainReader(file);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  std::thread release([held] {
+    Sleep(300);
+    CloseHandle(held);
+  });
+  auto put = settings.PutExpiring("b", "2");
+  release.join();
+  ASSERT_TRUE(put) << put.error().Message();
+  EXPECT_EQ(tessel::FileSettings(file).Get("b"), "2");
+
+  // Held for longer than the store waits: the put fails, names the file, and the file is as it was.
+  auto impatient = std::make_shared<tessel::Win32SettingsFileSystem>(std::chrono::milliseconds(200));
+  tessel::FileSettings other(file, tessel::FileSettings::defaultExpiry, std::chrono::system_clock::now, impatient);
+  held = holdLikeAPlainReader(file);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  auto refused = other.PutExpiring("c", "3");
+  CloseHandle(held);
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().Message().find("settings.txt"), std::string::npos) << refused.error().Message();
+  EXPECT_FALSE(tessel::FileSettings(file).Get("c"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << "a temporary file stayed";
+  fs::remove_all(folder);
 }
 
 }  // namespace
