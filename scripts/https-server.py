@@ -243,6 +243,8 @@ def serve_old_tls(cert, key, files):
 def start(state, port=0):
     ca = os.path.join(state, "ca")
     os.makedirs(os.path.join(state, "files"), exist_ok=True)
+    # Each run's log of user agents starts empty: a line of an earlier run must not answer for this one.
+    open(os.path.join(state, "files", "agents"), "w").close()
     subprocess.run(["bash", os.path.join(ROOT, "scripts", "test-ca.sh"), "make", ca], check=True,
                    stdout=subprocess.DEVNULL)
     subprocess.run(["bash", os.path.join(ROOT, "scripts", "test-ca.sh"), "install", ca], check=True,

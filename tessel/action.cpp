@@ -48,26 +48,37 @@ void Action::release() {
 
 // ---- Notification ----
 
-void Action::addChangedHandler(actionChangedHandler* handler) { changedHandlers_.push_back(handler); }
+void Action::addChangedHandler(actionChangedHandler* handler) {
+  changedHandlers_.push_back({handler, nextHandlerSerial_++});
+}
 
 void Action::removeChangedHandler(actionChangedHandler* handler) {
-  auto found = std::find(changedHandlers_.begin(), changedHandlers_.end(), handler);
+  auto found = std::find_if(changedHandlers_.begin(), changedHandlers_.end(),
+                            [handler](const changedHandlerEntry& entry) { return entry.handler == handler; });
   if (found != changedHandlers_.end()) changedHandlers_.erase(found);
 }
 
-// Tells every handler in registration order and stops at the first error. The
-// list is indexed live, so a handler may register or unregister handlers.
-Result<void> Action::raiseChanged() {
-  for (std::size_t i = 0; i < changedHandlers_.size(); ++i)
-    if (auto told = changedHandlers_[i]->onActionChanged(*this); !told) return told;
+// A handler may register or unregister handlers, or delete a menu or tool bar
+// (which unregisters itself): the pass goes by the registrations present at
+// its start and looks each one up again before calling it, so none is
+// skipped and none that left is reached.
+Result<void> Action::notifyHandlers(Result<void> (actionChangedHandler::*notify)(Action&)) {
+  std::shared_ptr<Action> keepAlive = weak_from_this().lock();  // a handler may drop the last holder
+  std::vector<std::uint64_t> serials;
+  serials.reserve(changedHandlers_.size());
+  for (const changedHandlerEntry& entry : changedHandlers_) serials.push_back(entry.serial);
+  for (std::uint64_t serial : serials) {
+    auto found = std::find_if(changedHandlers_.begin(), changedHandlers_.end(),
+                              [serial](const changedHandlerEntry& entry) { return entry.serial == serial; });
+    if (found == changedHandlers_.end()) continue;
+    if (auto told = (found->handler->*notify)(*this); !told) return told;
+  }
   return Ok();
 }
 
-Result<void> Action::raiseVisibleChanged() {
-  for (std::size_t i = 0; i < changedHandlers_.size(); ++i)
-    if (auto told = changedHandlers_[i]->onActionVisibleChanged(*this); !told) return told;
-  return Ok();
-}
+Result<void> Action::raiseChanged() { return notifyHandlers(&actionChangedHandler::onActionChanged); }
+
+Result<void> Action::raiseVisibleChanged() { return notifyHandlers(&actionChangedHandler::onActionVisibleChanged); }
 
 void Action::raiseTriggered() {
   std::shared_ptr<Action> keepAlive = shared_from_this();  // a handler may drop the last holder

@@ -141,6 +141,9 @@ class Action : public std::enable_shared_from_this<Action> {
 
   Result<void> raiseChanged();
   Result<void> raiseVisibleChanged();
+  // Tells the handlers registered when the call began, in registration order,
+  // skipping those unregistered meanwhile; stops at the first error.
+  Result<void> notifyHandlers(Result<void> (actionChangedHandler::*notify)(Action&));
   void addRef() noexcept { ++refCount_; }
   void release();
 
@@ -154,7 +157,14 @@ class Action : public std::enable_shared_from_this<Action> {
 
   std::shared_ptr<tessel::Submenu> menu_;
   EventPublisher triggeredPublisher_;
-  std::vector<actionChangedHandler*> changedHandlers_;
+  // One registration; the serial tells it apart from a later one of the same
+  // handler (or of another at the same address).
+  struct changedHandlerEntry {
+    actionChangedHandler* handler;
+    std::uint64_t serial;
+  };
+  std::vector<changedHandlerEntry> changedHandlers_;
+  std::uint64_t nextHandlerSerial_ = 0;
   std::string text_;
   std::string toolTip_;
   std::shared_ptr<tessel::Image> image_;

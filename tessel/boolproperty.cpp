@@ -9,21 +9,22 @@ namespace {
 
 // A bool value of a window (enabled, visible, checked), bindable to a condition
 // or to an expression whose value is a bool.
-class boolProperty final : public Property, public Condition {
+class boolProperty final : public Property, public Condition, public ownedProperty {
  public:
   boolProperty(BoolPropertyGetter get, BoolPropertySetter set, Event& changed)
-      : get_(std::move(get)), set_(std::move(set)), changed_(changed) {}
+      : get_(std::move(get)), set_(std::move(set)), changed_(&changed) {}
   boolProperty(const boolProperty&) = delete;  // bound handlers refer to this object
   boolProperty& operator=(const boolProperty&) = delete;
 
-  Event& Changed() override { return changed_; }
-  PropertyValue Value() const override { return get_(); }
-  PropertyValue Get() const override { return get_(); }
-  bool Satisfied() const override { return get_(); }
-  bool ReadOnly() const override { return !set_; }
+  Event& Changed() override { return *changed_; }
+  PropertyValue Value() const override { return Satisfied(); }
+  PropertyValue Get() const override { return Satisfied(); }
+  bool Satisfied() const override { return !gone_ && get_(); }
+  bool ReadOnly() const override { return gone_ || !set_; }
 
   // Calls the setter with a bool value, without comparing with the current one.
   Result<void> Set(const PropertyValue& value) override {
+    if (gone_) return OwnerGonePropertyError();
     if (ReadOnly()) return ReadOnlyPropertyError();
     const bool* flag = std::get_if<bool>(&value);
     if (!flag) return newError(describe("invalid value", value));
@@ -34,11 +35,21 @@ class boolProperty final : public Property, public Condition {
   PropertyValue Source() const override { return source_; }
 
   Result<void> SetValidator(std::shared_ptr<tessel::Validator>) override {
+    if (gone_) return OwnerGonePropertyError();
     if (ReadOnly()) return ReadOnlyPropertyError();
     return newError("bool property is not validatable");
   }
   bool Validatable() const override { return false; }
   std::shared_ptr<tessel::Validator> Validator() const override { return nullptr; }
+
+  // As the general property's: the callables stay, nothing calls them.
+  void ownerGone() noexcept override {
+    if (gone_) return;
+    gone_ = true;
+    changed_ = &inert_;
+    sourceChanged_ = {};
+    source_ = {};
+  }
 
  private:
   // `what: "<value>" of type <type>`, the text of a refused value or source.
@@ -48,12 +59,19 @@ class boolProperty final : public Property, public Condition {
 
   BoolPropertyGetter get_;
   BoolPropertySetter set_;  // empty: read-only
-  Event& changed_;          // the owner's
+  Event* changed_;          // the owner's, or inert_ once the owner is gone
+  Event inert_;             // never published
   PropertyValue source_;
   EventSubscription sourceChanged_;  // declared after source_: detaches before the source is let go
+  bool gone_ = false;
 };
 
 Result<void> boolProperty::SetSource(const PropertyValue& source) {
+  if (gone_) {
+    // Inert: unbinding succeeds, anything else is refused.
+    if (std::holds_alternative<std::monostate>(source)) return Ok();
+    return OwnerGonePropertyError();
+  }
   if (ReadOnly()) return ReadOnlyPropertyError();
   // Refuse what cannot be a source before the old binding is touched.
   Expression* bindable = BindableOf(source);
@@ -81,14 +99,14 @@ Result<void> boolProperty::SetSource(const PropertyValue& source) {
 }
 
 // A bool value that only its owner changes, such as the focus state.
-class readOnlyBoolProperty final : public Property, public Condition {
+class readOnlyBoolProperty final : public Property, public Condition, public ownedProperty {
  public:
-  readOnlyBoolProperty(BoolPropertyGetter get, Event& changed) : get_(std::move(get)), changed_(changed) {}
+  readOnlyBoolProperty(BoolPropertyGetter get, Event& changed) : get_(std::move(get)), changed_(&changed) {}
 
-  Event& Changed() override { return changed_; }
-  PropertyValue Value() const override { return get_(); }
-  PropertyValue Get() const override { return get_(); }
-  bool Satisfied() const override { return get_(); }
+  Event& Changed() override { return *changed_; }
+  PropertyValue Value() const override { return Satisfied(); }
+  PropertyValue Get() const override { return Satisfied(); }
+  bool Satisfied() const override { return !gone_ && get_(); }
   bool ReadOnly() const override { return true; }
   Result<void> Set(const PropertyValue&) override { return ReadOnlyPropertyError(); }
   Result<void> SetSource(const PropertyValue&) override { return ReadOnlyPropertyError(); }
@@ -97,9 +115,16 @@ class readOnlyBoolProperty final : public Property, public Condition {
   bool Validatable() const override { return false; }
   std::shared_ptr<tessel::Validator> Validator() const override { return nullptr; }
 
+  void ownerGone() noexcept override {
+    gone_ = true;
+    changed_ = &inert_;
+  }
+
  private:
   BoolPropertyGetter get_;
-  Event& changed_;  // the owner's
+  Event* changed_;  // the owner's, or inert_ once the owner is gone
+  Event inert_;     // never published
+  bool gone_ = false;
 };
 
 }  // namespace

@@ -339,6 +339,8 @@ void ComboBox::subclassEdit() {
       sysbind::SetWindowLongPtr(editHandle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&comboBoxEditWndProc)));
 }
 
+ComboBox::~ComboBox() { ComboBox::Dispose(); }
+
 void ComboBox::Dispose() {
   // The edit field may outlive this object by a few messages: it gets its own procedure back first.
   if (editHandle_) {

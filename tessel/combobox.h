@@ -29,7 +29,9 @@ class ComboBox : public WidgetBase,
                  public TextSelectable,
                  public NeedsWmSizer {
  public:
-  ~ComboBox() override = default;
+  // Deleted without Owned<T>, it still leaves nothing pointing to it: the
+  // edit field and the model's events are let go as Dispose lets them go.
+  ~ComboBox() override;
 
   // Whether the user can type (not a drop-down list).
   bool Editable() const;

@@ -59,6 +59,10 @@ int iconDPI(int metricPixels, std::int64_t imageHeight) {
 }  // namespace
 
 FormBase::~FormBase() {
+  // Deleted without Owned<T>: the form's own disposal still runs, and the
+  // window group never keeps it as the active form.
+  if (Handle()) FormBase::Dispose();
+  if (WindowGroup* g = group(); g && g->ActiveForm() == static_cast<tessel::Form*>(this)) g->SetActiveForm(nullptr);
   // The composite outlives this object's observer part only by a moment;
   // it must not report to a destroyed form meanwhile.
   if (clientComposite_) clientComposite_->Children()->setObserver(clientComposite_.get());

@@ -6,10 +6,13 @@
 // thread, like the events they use; nothing is locked.
 //
 // Lifetimes: a property calls its owner's getter and setter and hands out its
-// owner's changed event, so the owner (the window that registered it) must
-// outlive every use of the property. A property holds its source by shared
-// pointer and detaches from the source's event when it is destroyed or
-// rebound; that detaching is safe even after the source's owner is gone.
+// owner's changed event, yet it is shared and may be kept by others (another
+// property's source, an action's condition) after its owner is gone. So the
+// owner's PropertyTable tells its properties when the owner goes, and from
+// then on they are inert (ownedProperty). A property holds its source by
+// shared pointer and detaches from the source's event when it is destroyed,
+// rebound or made inert; that detaching is safe even after the source's
+// owner is gone.
 #pragma once
 
 #include <functional>
@@ -17,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tessel/event.h"
 #include "tessel/propertyvalue.h"
@@ -84,6 +88,24 @@ std::shared_ptr<Property> NewBoolProperty(BoolPropertyGetter get, BoolPropertySe
 // A bool property that refuses every write and binding; also a Condition.
 std::shared_ptr<Property> NewReadOnlyBoolProperty(BoolPropertyGetter get, Event& changed);
 
+// The properties made above reach into their owner. When the owner goes it
+// calls ownerGone (through its PropertyTable), and the property turns inert:
+// it reads none (false for the bool kinds), refuses writes and bindings with
+// OwnerGonePropertyError (unbinding with none still succeeds), lets go of its
+// source and hands out an event of its own that is never published.
+// Toolkit-internal.
+class ownedProperty {
+ public:
+  virtual void ownerGone() noexcept = 0;
+
+ protected:
+  ~ownedProperty() = default;
+};
+
+// The shared error of writes and bindings on a property whose owner is gone:
+// "property owner is gone".
+const Error& OwnerGonePropertyError();
+
 // The writable kind of bool property (made by NewBoolProperty) behind a
 // condition, or null for any other condition. Actions write their checked and
 // default states through it.
@@ -97,17 +119,31 @@ const Error& ReadOnlyPropertyError();
 // while it is a property) reaches `property`: "source cycle". Other sources pass.
 Result<void> checkPropertySource(const Property& property, const PropertyValue& source);
 
-// The named properties of one owner (a window). Registrations are never removed.
+// The named properties of one owner (a window). Registrations are never
+// removed while the owner lives; the table goes with its owner and makes the
+// properties inert then, however many holders they have left.
 class PropertyTable {
  public:
+  PropertyTable() = default;
+  PropertyTable(const PropertyTable&) = delete;
+  PropertyTable& operator=(const PropertyTable&) = delete;
+  ~PropertyTable() { OwnerGone(); }
+
   // Stores the property under the name. Programming errors raise a Fault:
   // "property must not be nil" and "property already registered".
   void MustRegisterProperty(std::string name, std::shared_ptr<tessel::Property> property);
   // The property registered under the name, or null.
   std::shared_ptr<tessel::Property> Property(std::string_view name) const;
+  // The owner is going: every registered property that reaches into it
+  // (ownedProperty) turns inert, in registration order. The registrations
+  // stay; a second call does nothing more.
+  void OwnerGone() noexcept;
+  // OwnerGone, then forgets every registration (the owner registers anew).
+  void Clear() noexcept;
 
  private:
   std::map<std::string, std::shared_ptr<tessel::Property>, std::less<>> name2Property;
+  std::vector<std::shared_ptr<tessel::Property>> registrationOrder_;
 };
 
 }  // namespace tessel

@@ -251,6 +251,15 @@ Result<void> Splitter::RestoreState() {
 
 // ---- Children ----
 
+Result<void> Splitter::onInsertingWidget(int index, WidgetBase* widget) {
+  if (Result<void> asked = ContainerBase::onInsertingWidget(index, widget); !asked) return asked;
+  if (dynamic_cast<splitterHandle*>(widget) || (children().Len() + 1) % 2 != 0) return Ok();
+  Result<Owned<splitterHandle>> made = newSplitterHandle(this);
+  if (!made) return made.error();
+  pendingHandle_ = std::move(*made);
+  return Ok();
+}
+
 Result<void> Splitter::onInsertedWidget(int index, WidgetBase* widget) {
   if (auto* handle = dynamic_cast<splitterHandle*>(widget)) {
     handle->SetCursor(handleCursor(Orientation()));
@@ -266,21 +275,35 @@ Result<void> Splitter::onInsertedWidget(int index, WidgetBase* widget) {
   if (!layout_->suspended && widget->visibleFlag()) RequestLayout();
   const int slot = widget->VisibleChanged().Attach([this, widget] { onWidgetVisibleChanged(widget); });
   layout_->records()->setVisibleChangedHandle(key, slot);
+  // The list takes a refused widget out again, and it may outlive the
+  // splitter: it must not keep the splitter's handler.
+  bool accepted = false;
+  onExit detachUnlessAccepted([&] {
+    if (accepted) return;
+    widget->VisibleChanged().Detach(slot);
+    pendingHandle_.reset();
+  });
 
   if (Result<void> inserted = ContainerBase::onInsertedWidget(index, widget); !inserted) return inserted;
   if (children().Len() % 2 == 0)
     if (Result<void> made = insertHandle(static_cast<int>(splitterHandleInsertIndex(static_cast<std::size_t>(index))));
         !made)
       return made;
+  accepted = true;
   updateMarginsForFocusEffect();
   return Ok();
 }
 
 Result<void> Splitter::insertHandle(int index) {
-  Result<Owned<splitterHandle>> made = newSplitterHandle(this);
-  if (!made) return made.error();
-  splitterHandle* handle = made->get();
-  ownedHandles_.push_back(std::move(*made));
+  // The one made while the widget was being inserted, else a new one.
+  Owned<splitterHandle> made = std::move(pendingHandle_);
+  if (!made) {
+    Result<Owned<splitterHandle>> fresh = newSplitterHandle(this);
+    if (!fresh) return fresh.error();
+    made = std::move(*fresh);
+  }
+  splitterHandle* handle = made.get();
+  ownedHandles_.push_back(std::move(made));
   if (Result<void> inserted = children().Insert(index, handle); !inserted) {
     ownedHandles_.pop_back();
     return inserted;

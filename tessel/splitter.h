@@ -110,7 +110,11 @@ class Splitter : public ContainerBase {
   friend Result<Owned<Splitter>> newSplitter(Window* parent, tessel::Orientation orientation);
   Splitter() = default;
 
-  // The widget list's observer: records and handles follow the widgets.
+  // The widget list's observer: records and handles follow the widgets. A
+  // widget that will need a handle gets it made before it is inserted, so
+  // that a handle that cannot be made refuses the insertion before anything
+  // changed.
+  Result<void> onInsertingWidget(int index, WidgetBase* widget) override;
   Result<void> onInsertedWidget(int index, WidgetBase* widget) override;
   Result<void> onRemovingWidget(int index, WidgetBase* widget) override;
   Result<void> onRemovedWidget(int index, WidgetBase* widget) override;
@@ -139,6 +143,7 @@ class Splitter : public ContainerBase {
 
   splitterLayout* layout_ = nullptr;  // owned by the container base
   std::vector<Owned<splitterHandle>> ownedHandles_;
+  Owned<splitterHandle> pendingHandle_;  // made for the insertion under way
   std::int64_t handleWidth_ = 5;
   Point mouseDownPos_;
   splitterHandle* draggedHandle_ = nullptr;

@@ -34,8 +34,7 @@ Result<void> initWindowWithCfg(const WindowCfg& cfg) {
   wb.enabled_ = true;
   wb.visible_ = (cfg.Style & WS_VISIBLE) != 0;
   wb.calcTextSizeInfo2TextSize_ = TextSizeCache();
-  wb.properties_ = PropertyTable();
-  wb.registeredProperties_.clear();
+  wb.properties_.Clear();
 
   // The parent link and, for a widget in a container, the next child identifier.
   HWND parentHandle = nullptr;

@@ -151,12 +151,14 @@ void WindowBase::SetVisible(bool visible) {
   (void)sysbind::ShowWindow(Handle(), visible ? SW_SHOWNA : SW_HIDE);
   visible_ = visible;
 
-  // Everybody below hears about it, whether or not anything changed.
+  // Everybody below hears about it, whether or not anything changed; a
+  // handler may delete this window.
+  const std::weak_ptr<const void> alive = watchLifetime();
   visitDescendants(*this, [](Window& window) {
     window.AsWindowBase()->publishVisibleChanged();
     return true;
   });
-  if (wasVisible == visible) return;
+  if (alive.expired() || wasVisible == visible) return;
 
   if (auto* widget = dynamic_cast<WidgetBase*>(this)) {
     widget->invalidateBorderInParent();
@@ -246,9 +248,10 @@ void WindowBase::Dispose() {
     contextMenu_.reset();
   }
   if (shortcutActions_) (void)shortcutActions_->Clear();
-  // Bound properties stop following their sources.
-  for (const std::shared_ptr<tessel::Property>& property : registeredProperties_)
-    if (!property->ReadOnly()) (void)property->SetSource(PropertyValue{});
+  // Properties held elsewhere (another property's source, an action's
+  // condition) must not reach into a window that is gone: they turn inert
+  // and stop following their sources.
+  properties_.OwnerGone();
 
   if (hwnd && group_) group_->Done();
 }

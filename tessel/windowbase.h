@@ -122,6 +122,9 @@ class WindowBase : public virtual Window, public BrushUser {
   std::shared_ptr<WindowGroup> sharedGroup() const noexcept { return group_; }
   // The previous procedure of a sub-classed system control, else null.
   WNDPROC origWndProc() const noexcept { return origWndProcPtr_; }
+  // Expires when the object is destroyed: walks that call out (event
+  // handlers may delete windows) check it before touching a window again.
+  std::weak_ptr<const void> watchLifetime() const noexcept { return lifetime_.Watch(); }
   // Drops the cached containing form (a widget moved to another container).
   void forgetCachedForm() noexcept { form_ = nullptr; }
 
@@ -189,7 +192,8 @@ class WindowBase : public virtual Window, public BrushUser {
 
   // ---- Properties ----
   // Registers a named property of the window; faults "property must not be
-  // nil" and "property already registered".
+  // nil" and "property already registered". The window's Dispose (and its
+  // end) makes its properties inert, whoever still holds them.
   void MustRegisterProperty(std::string name, std::shared_ptr<tessel::Property> property);
   // The property registered under the name, or null.
   std::shared_ptr<tessel::Property> Property(std::string_view name) const { return properties_.Property(name); }
@@ -299,8 +303,7 @@ class WindowBase : public virtual Window, public BrushUser {
   HFONT hFont_ = nullptr;         // handle last sent with WM_SETFONT
   std::shared_ptr<PopupMenu> contextMenu_;
   std::unique_ptr<ActionList> shortcutActions_;
-  PropertyTable properties_;
-  std::vector<std::shared_ptr<tessel::Property>> registeredProperties_;  // in registration order
+  PropertyTable properties_;  // made inert by Dispose and with the object
   std::vector<std::unique_ptr<Disposable>> disposables_;
 
   EventPublisher disposingPublisher_;
@@ -326,6 +329,7 @@ class WindowBase : public virtual Window, public BrushUser {
   bool suspended_ = false;
   bool visible_ = false;
   bool enabled_ = true;
+  LifetimeToken lifetime_;
 };
 
 }  // namespace tessel

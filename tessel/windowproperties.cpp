@@ -4,9 +4,7 @@
 namespace tessel {
 
 void WindowBase::MustRegisterProperty(std::string name, std::shared_ptr<tessel::Property> property) {
-  std::shared_ptr<tessel::Property> registered = property;
   properties_.MustRegisterProperty(std::move(name), std::move(property));
-  registeredProperties_.push_back(std::move(registered));
 }
 
 void WindowBase::registerStandardProperties() {

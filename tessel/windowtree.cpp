@@ -36,13 +36,18 @@ bool walksItsOwnSubtree(Window& window) { return dynamic_cast<Container*>(&windo
 }  // namespace
 
 void visitDescendants(Window& window, const std::function<bool(Window&)>& visitor) {
-  if (!visitor(window)) return;
+  // A visitor may publish events whose handlers delete windows, this one included.
+  const std::weak_ptr<const void> alive = window.AsWindowBase()->watchLifetime();
+  if (!visitor(window) || alive.expired()) return;
   auto* container = dynamic_cast<Container*>(&window);
   WidgetList* children = container ? container->Children() : nullptr;
   if (!children) return;
-  // A copy: a visitor may change the list.
-  std::vector<WidgetBase*> items(children->begin(), children->end());
-  for (WidgetBase* child : items) visitDescendants(*child, visitor);
+  // A copy, since a visitor may change the list; a child deleted meanwhile is passed over.
+  std::vector<std::pair<WidgetBase*, std::weak_ptr<const void>>> items;
+  items.reserve(static_cast<std::size_t>(children->Len()));
+  for (WidgetBase* child : *children) items.emplace_back(child, child->watchLifetime());
+  for (const auto& [child, childAlive] : items)
+    if (!childAlive.expired()) visitDescendants(*child, visitor);
 }
 
 void applyEnabledToDescendants(Window& window, bool enabled) {

@@ -14,7 +14,9 @@ class Font;
 class Window;
 
 // Pre-order: the window first, then each child's subtree in list order. A
-// visitor returning false keeps the walk out of that window's subtree.
+// visitor returning false keeps the walk out of that window's subtree. A
+// window deleted during the walk (by a handler of an event a visitor
+// published) is not reached any more, nor are its children.
 void visitDescendants(Window& window, const std::function<bool(Window&)>& visitor);
 
 // The window itself gets EnableWindow and UpdateWindow; every descendant its

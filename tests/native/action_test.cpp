@@ -6,6 +6,7 @@
 #include <set>
 
 #include "action_fixtures.h"
+#include "poisoned_storage.h"
 
 namespace tessel {
 namespace {
@@ -126,6 +127,91 @@ TEST(ActionHandlers, RemovalTakesTheFirstRegistrationAndIgnoresUnknownHandlers) 
   ASSERT_TRUE(action->SetText("B"));
   EXPECT_EQ(menu.log.size(), 1u);
   EXPECT_EQ(toolBar.log.size(), 1u);
+}
+
+// A menu-like handler whose reaction to a change is the test's to choose.
+struct ReactingHandler : RecordingHandler {
+  std::function<void()> react;
+  Result<void> onActionChanged(Action& a) override {
+    if (react) std::exchange(react, nullptr)();
+    return RecordingHandler::onActionChanged(a);
+  }
+};
+
+// A menu that unregisters itself when it goes, as menus and tool bars do.
+struct LeavingHandler : RecordingHandler {
+  explicit LeavingHandler(Action& action) : action(action) { action.addChangedHandler(this); }
+  ~LeavingHandler() { action.removeChangedHandler(this); }
+  Action& action;
+};
+
+TEST(ActionHandlers, AHandlerThatChangesTheListSkipsNobodyAndReachesNobodyGone) {
+  // The first handler unregisters itself: the next one is still told.
+  {
+    auto action = named("A");
+    ReactingHandler first;
+    RecordingHandler second;
+    action->addChangedHandler(&first);
+    action->addChangedHandler(&second);
+    first.react = [&] { action->removeChangedHandler(&first); };
+    ASSERT_TRUE(action->SetText("B"));
+    EXPECT_EQ(second.log, std::vector<std::string>{"changed:B"});
+  }
+  // A handler deletes the one before it (a tool bar deleted from a menu's
+  // reaction): the one after is still told, and a gone one is never reached.
+  for (bool goneFirst : {true, false}) {
+    SCOPED_TRACE(goneFirst ? "the deleted handler was told already" : "the deleted handler was next");
+    auto action = named("A");
+    static testing::PoisonedStorage<LeavingHandler> storage;
+    ReactingHandler reacting;
+    if (goneFirst) storage.make(*action);
+    action->addChangedHandler(&reacting);
+    if (!goneFirst) storage.make(*action);
+    RecordingHandler last;
+    action->addChangedHandler(&last);
+    reacting.react = [&] { storage.destroy(); };
+    ASSERT_TRUE(action->SetText("B"));
+    EXPECT_EQ(last.log, std::vector<std::string>{"changed:B"});
+    EXPECT_EQ(action->changedHandlerCount(), 2);
+  }
+  // A handler registered during the pass comes in with the next change.
+  {
+    auto action = named("A");
+    ReactingHandler first;
+    RecordingHandler late;
+    action->addChangedHandler(&first);
+    first.react = [&] { action->addChangedHandler(&late); };
+    ASSERT_TRUE(action->SetText("B"));
+    EXPECT_TRUE(late.log.empty());
+    ASSERT_TRUE(action->SetText("C"));
+    EXPECT_EQ(late.log, std::vector<std::string>{"changed:C"});
+  }
+}
+
+// A widget stand-in whose bool state is registered in its property table, as
+// a window registers "Enabled" and "Checked".
+struct TabledBoolState : BoolState {
+  TabledBoolState() { table.MustRegisterProperty("Checked", property); }
+  PropertyTable table;  // goes before the state it reads, as a window's does
+};
+
+TEST(ActionConditions, AConditionWhoseWindowIsGoneDecidesNothingAndTakesNoWrites) {
+  auto action = named("A");
+  static testing::PoisonedStorage<TabledBoolState> storage;
+  TabledBoolState* window = storage.make();
+  window->set(true);
+  action->SetCheckedCondition(window->condition());
+  action->SetEnabledCondition(window->condition());
+  ASSERT_TRUE(action->Checked());
+  storage.destroy();  // the action still holds the property
+
+  EXPECT_EQ(action->SetChecked(false).error().Message(), "property owner is gone");
+  EXPECT_TRUE(action->Checked()) << "a refused write changes nothing";
+  EXPECT_FALSE(action->CheckedCondition()->Satisfied());
+  action->SetCheckedCondition(action->CheckedCondition());  // takes the condition's state anew
+  EXPECT_FALSE(action->Checked());
+  action->SetEnabledCondition(nullptr);  // detaching must not touch the gone window's event
+  EXPECT_TRUE(action->SetEnabled(true));
 }
 
 TEST(ActionConditions, CheckedAndDefaultWriteThroughWritableBoolPropertiesOnly) {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -52,7 +53,11 @@ class FakeWindowGroup {
 // A performer wired to a window-group double.
 struct PerformerFixture {
   FakeWindowGroup group;
-  LayoutPerformer performer{formHandle, [this](formLayoutResult r) { group.synchronizeLayout(std::move(r)); }, 2};
+  std::optional<LayoutPerformer> performer{
+      std::in_place, formHandle, [this](formLayoutResult r) { group.synchronizeLayout(std::move(r)); }, 2};
+  // Ends the performer, joining its thread and pool: every delivery it would
+  // ever make has been made, so a count checked afterwards cannot grow.
+  void finish() { performer.reset(); }
 };
 
 // The results a pass over the tree built by `make` gives, computed on a pool of its own.
@@ -65,8 +70,8 @@ auto expectedFor(Make&& make) {
 TEST(LayoutPerformer, DeliversAPassThroughTheWindowGroup) {
   PerformerFixture f;
   auto watch = std::make_shared<stopwatch>();
-  ASSERT_TRUE(f.performer.UpdateStopwatch(watch));
-  ASSERT_TRUE(f.performer.PerformLayout(testing::formTree(4, 3, {300, 200})));
+  ASSERT_TRUE(f.performer->UpdateStopwatch(watch));
+  ASSERT_TRUE(f.performer->PerformLayout(testing::formTree(4, 3, {300, 200})));
   auto delivered = f.group.takePending();
   ASSERT_TRUE(delivered);
   EXPECT_EQ(delivered->form, formHandle);
@@ -82,7 +87,7 @@ TEST(LayoutPerformer, ABurstOfRootsDeliversOnlyTheLastPass) {
   std::vector<std::shared_ptr<testing::GatedBox>> roots;
   for (int i = 0; i < 10; ++i) {
     roots.push_back(testing::gatedFormTree(gate, 3, 3, {200 + 10 * i, 100}));
-    ASSERT_TRUE(f.performer.PerformLayout(roots.back()));
+    ASSERT_TRUE(f.performer->PerformLayout(roots.back()));
     if (i == 0) {
       ASSERT_TRUE(gate->waitForArrivals(1));  // the first pass is held inside its root
     }
@@ -91,7 +96,7 @@ TEST(LayoutPerformer, ABurstOfRootsDeliversOnlyTheLastPass) {
   auto delivered = f.group.takePending();
   ASSERT_TRUE(delivered);
   EXPECT_EQ(testing::byContainer(delivered->results), expectedFor([] { return testing::formTree(3, 3, {290, 100}); }));
-  std::this_thread::sleep_for(100ms);
+  f.finish();
   EXPECT_EQ(f.group.deliveryCount(), 1) << "superseded passes deliver nothing";
   int laidOutRoots = 0;
   for (auto& root : roots) laidOutRoots += root->calls;
@@ -119,51 +124,53 @@ TEST(LayoutPerformer, QuitDuringAPassAbandonsItAndClosesEveryHandOver) {
 
 TEST(LayoutPerformer, ANullRootIsAProgrammingError) {
   PerformerFixture f;
-  EXPECT_THROW(f.performer.PerformLayout(nullptr), Fault);
+  EXPECT_THROW(f.performer->PerformLayout(nullptr), Fault);
 }
 
 TEST(LayoutPerformer, TakingResultsOutsideASizingLoopOrWithoutAPassReturnsAtOnce) {
   PerformerFixture f;
-  EXPECT_FALSE(f.performer.TakeLayoutResults()) << "not in a sizing loop";
-  ASSERT_TRUE(f.performer.SetInSizeLoop(true));
-  EXPECT_FALSE(f.performer.TakeLayoutResults()) << "no pass running";
+  EXPECT_FALSE(f.performer->TakeLayoutResults()) << "not in a sizing loop";
+  ASSERT_TRUE(f.performer->SetInSizeLoop(true));
+  EXPECT_FALSE(f.performer->TakeLayoutResults()) << "no pass running";
 }
 
 TEST(LayoutPerformer, SizingLoopAnswersEachRootAndWithdrawsResultsOfAnOlderPass) {
   PerformerFixture f;
   auto gate = std::make_shared<testing::Gate>();
   // A pass starts before the loop and finishes inside it.
-  ASSERT_TRUE(f.performer.PerformLayout(testing::gatedFormTree(gate, 3, 3, {100, 100})));
+  ASSERT_TRUE(f.performer->PerformLayout(testing::gatedFormTree(gate, 3, 3, {100, 100})));
   ASSERT_TRUE(gate->waitForArrivals(1));
-  ASSERT_TRUE(f.performer.SetInSizeLoop(true));
+  ASSERT_TRUE(f.performer->SetInSizeLoop(true));
   gate->openGate();
   std::this_thread::sleep_for(50ms);  // usually offered by now; either order must work
 
   for (int step = 1; step <= 5; ++step) {
     const Size client{100 + 20 * step, 100 + 10 * step};
-    auto results = f.performer.PerformLayoutInSizeLoop(testing::formTree(3, 3, client));
+    auto results = f.performer->PerformLayoutInSizeLoop(testing::formTree(3, 3, client));
     ASSERT_TRUE(results) << "step " << step;
     EXPECT_EQ(testing::byContainer(*results), expectedFor([&] { return testing::formTree(3, 3, client); }))
         << "step " << step;
   }
   EXPECT_EQ(f.group.deliveryCount(), 0) << "inside the loop nothing goes through the window group";
 
-  ASSERT_TRUE(f.performer.SetInSizeLoop(false));
-  ASSERT_TRUE(f.performer.PerformLayout(testing::formTree(3, 3, {500, 500})));
+  ASSERT_TRUE(f.performer->SetInSizeLoop(false));
+  ASSERT_TRUE(f.performer->PerformLayout(testing::formTree(3, 3, {500, 500})));
   auto delivered = f.group.takePending();
   ASSERT_TRUE(delivered);
   EXPECT_EQ(testing::byContainer(delivered->results), expectedFor([] { return testing::formTree(3, 3, {500, 500}); }));
+  f.finish();
+  EXPECT_EQ(f.group.deliveryCount(), 1) << "only the pass after the loop went through the window group";
 }
 
 TEST(LayoutPerformer, LeavingTheLoopSendsUnclaimedResultsThroughTheWindowGroup) {
   PerformerFixture f;
   auto gate = std::make_shared<testing::Gate>();
-  ASSERT_TRUE(f.performer.PerformLayout(testing::gatedFormTree(gate, 2, 2, {150, 100})));
+  ASSERT_TRUE(f.performer->PerformLayout(testing::gatedFormTree(gate, 2, 2, {150, 100})));
   ASSERT_TRUE(gate->waitForArrivals(1));
-  ASSERT_TRUE(f.performer.SetInSizeLoop(true));
+  ASSERT_TRUE(f.performer->SetInSizeLoop(true));
   gate->openGate();
   std::this_thread::sleep_for(50ms);
-  ASSERT_TRUE(f.performer.SetInSizeLoop(false));
+  ASSERT_TRUE(f.performer->SetInSizeLoop(false));
   auto delivered = f.group.takePending();
   ASSERT_TRUE(delivered) << "the pass that finished in the loop is not lost";
   EXPECT_EQ(testing::byContainer(delivered->results), expectedFor([] { return testing::formTree(2, 2, {150, 100}); }));
@@ -186,24 +193,24 @@ TEST(LayoutPerformer, RandomizedRunNeverDeadlocksAndAnswersWithTheLatestTree) {
     const int action = pick(0, 99);
     if (action < 10) {
       inLoop = !inLoop;
-      ASSERT_TRUE(f.performer.SetInSizeLoop(inLoop));
+      ASSERT_TRUE(f.performer->SetInSizeLoop(inLoop));
     } else if (action < 14) {
-      ASSERT_TRUE(f.performer.UpdateStopwatch(pick(0, 1) ? std::make_shared<stopwatch>() : nullptr));
+      ASSERT_TRUE(f.performer->UpdateStopwatch(pick(0, 1) ? std::make_shared<stopwatch>() : nullptr));
     } else if (inLoop) {
-      auto results = f.performer.PerformLayoutInSizeLoop(makeTree(step));
+      auto results = f.performer->PerformLayoutInSizeLoop(makeTree(step));
       ASSERT_TRUE(results) << "step " << step;
       ASSERT_EQ(testing::byContainer(*results), testing::byContainer(testing::runPass(makeTree(step), reference)))
           << "step " << step;
       ++loopAnswers;
     } else {
-      ASSERT_TRUE(f.performer.PerformLayout(makeTree(step)));
+      ASSERT_TRUE(f.performer->PerformLayout(makeTree(step)));
     }
     if (pick(0, 3) == 0) std::this_thread::sleep_for(std::chrono::microseconds(pick(0, 300)));
   }
   EXPECT_GT(loopAnswers, 50);
 
-  ASSERT_TRUE(f.performer.SetInSizeLoop(false));
-  ASSERT_TRUE(f.performer.PerformLayout(makeTree(1000)));
+  ASSERT_TRUE(f.performer->SetInSizeLoop(false));
+  ASSERT_TRUE(f.performer->PerformLayout(makeTree(1000)));
   // Results of older passes may still be pending; the last tree's must follow.
   const auto expected = testing::byContainer(testing::runPass(makeTree(1000), reference));
   for (;;) {
@@ -211,7 +218,7 @@ TEST(LayoutPerformer, RandomizedRunNeverDeadlocksAndAnswersWithTheLatestTree) {
     ASSERT_TRUE(pending) << "the last tree was never answered";
     if (testing::byContainer(pending->results) == expected) break;
   }
-  f.performer.Quit();
+  f.performer->Quit();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "poisoned_storage.h"
 #include "tessel/fault.h"
 
 namespace tessel {
@@ -354,6 +355,94 @@ TEST(Binding, DestroyingEitherSideEndsTheBindingSafely) {
   std::shared_ptr<Property> kept = owner->property;
   owner.reset();  // the source's owner and its event go first
   ASSERT_TRUE(target2->property->SetSource(PropertyValue()));  // detaching must not touch the freed event
+}
+
+// A window stand-in that registers one property of each kind in its table,
+// as windows do; the table goes with it.
+struct WindowDouble {
+  WindowDouble() {
+    properties.MustRegisterProperty("Text", NewProperty([this] { return text; },
+                                                        [this](const PropertyValue& v) {
+                                                          text = v;
+                                                          textChanged.Publish();
+                                                          return Ok();
+                                                        },
+                                                        textChanged.Event()));
+    properties.MustRegisterProperty("Enabled", NewBoolProperty([this] { return enabled; },
+                                                               [this](bool v) -> Result<void> {
+                                                                 enabled = v;
+                                                                 enabledChanged.Publish();
+                                                                 return Ok();
+                                                               },
+                                                               enabledChanged.Event()));
+    properties.MustRegisterProperty("Focused", NewReadOnlyBoolProperty([this] { return enabled; }, focusedChanged.Event()));
+  }
+  PropertyValue text = std::string("text");
+  bool enabled = true;
+  EventPublisher textChanged, enabledChanged, focusedChanged;
+  PropertyTable properties;
+};
+
+TEST(PropertyOwnerGone, PropertiesKeptByOthersTurnInertWhenTheirWindowGoes) {
+  static testing::PoisonedStorage<WindowDouble> storage;
+  WindowDouble* window = storage.make();
+  const std::shared_ptr<Property> text = window->properties.Property("Text");
+  const std::shared_ptr<Property> enabled = window->properties.Property("Enabled");
+  const std::shared_ptr<Property> focused = window->properties.Property("Focused");
+  TextOwner source("from elsewhere");
+  ASSERT_TRUE(text->SetSource(asSource(source.property)));  // the window's text follows another
+  TextOwner follower;
+  ASSERT_TRUE(follower.property->SetSource(asSource(text)));  // another follows the window's text
+  BoolOwner flag;
+  auto flagProperty = flag.property();
+  ASSERT_TRUE(flagProperty->SetSource(asSource(enabled)));
+  ASSERT_EQ(follower.text, "from elsewhere");
+
+  storage.destroy();  // its bytes are poisoned: any read through the properties shows
+
+  struct Case {
+    const char* name;
+    std::shared_ptr<Property> property;
+    PropertyValue read;
+    bool bindable;  // "Focused" never was
+  };
+  const Case cases[] = {
+      {"Text", text, PropertyValue(), true}, {"Enabled", enabled, false, true}, {"Focused", focused, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.property->Get(), c.read);
+    EXPECT_EQ(c.property->Value(), c.read);
+    EXPECT_TRUE(c.property->ReadOnly());
+    int published = 0;
+    EventSubscription watching = c.property->Changed().Subscribe([&] { ++published; });
+    EXPECT_EQ(static_cast<bool>(c.property->SetSource(PropertyValue())), c.bindable) << "unbinding an inert property";
+    EXPECT_EQ(c.property->Source(), PropertyValue());
+    EXPECT_EQ(published, 0);
+  }
+  EXPECT_FALSE(dynamic_cast<Condition&>(*enabled).Satisfied());
+  EXPECT_EQ(text->Set("new").error().Message(), "property owner is gone");
+  EXPECT_EQ(enabled->Set(true).error().Message(), "property owner is gone");
+  EXPECT_EQ(text->SetSource(asSource(source.property)).error().Message(), "property owner is gone");
+
+  source.type("later");  // the gone window's text followed it
+  EXPECT_FALSE(source.changed.Event().HasHandlers()) << "the binding ended with the window";
+  ASSERT_TRUE(follower.property->SetSource(asSource(text))) << "the chain of sources is still walkable";
+  EXPECT_EQ(follower.text, "");
+}
+
+TEST(PropertyOwnerGone, ATableMakesItsPropertiesInertOnceAndClearForgetsThem) {
+  Owner owner("kept");
+  PropertyTable table;
+  auto text = owner.general();
+  table.MustRegisterProperty("Text", text);
+  table.OwnerGone();
+  table.OwnerGone();
+  EXPECT_EQ(text->Get(), PropertyValue());
+  EXPECT_EQ(table.Property("Text"), text) << "the registration stays";
+  table.Clear();
+  EXPECT_EQ(table.Property("Text"), nullptr);
+  table.MustRegisterProperty("Text", owner.general());  // the owner registers anew
+  EXPECT_EQ(table.Property("Text")->Get(), PropertyValue("kept"));
 }
 
 TEST(PropertyTable, RegistersOnceAndRefusesProgrammingErrors) {

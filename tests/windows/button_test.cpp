@@ -13,10 +13,12 @@
 #include "tessel/bitmap.h"
 #include "tessel/boxlayout.h"
 #include "tessel/checkbox.h"
+#include "tessel/font.h"
 #include "tessel/icon.h"
 #include "tessel/pushbutton.h"
 #include "tessel/settings.h"
 #include "memory_settings.h"
+#include "system_sizes.h"
 #include "window_fixtures.h"
 
 namespace {
@@ -143,7 +145,7 @@ TEST_F(ButtonTest, SizeHintsAtTwoDPIs) {
         button.reset(makeCheckBox(c.text, dpis[i]).release());
       else
         button.reset(makePushButton(c.text, dpis[i]).release());
-      base[i] = button->dialogBaseUnitsToPixels({50, 14});
+      base[i] = systemDialogUnitsToPixels(button->Font()->handleForDPI(dpis[i]), 50, 14);
       const Size control = controlIdealSize(*button);
       const Size expected = *c.text ? Size{std::max(base[i].Width, control.Width), std::max(base[i].Height, control.Height)}
                                     : base[i];
@@ -161,7 +163,8 @@ TEST_F(ButtonTest, SizeHintsAtTwoDPIs) {
 
 TEST_F(ButtonTest, LongTextWidensThePushButtonsHint) {
   auto button = makePushButton("이 버튼에는 기본 크기보다 훨씬 더 긴 텍스트가 들어 있습니다");
-  EXPECT_GT(itemOf(*button).ideal.Width, button->dialogBaseUnitsToPixels({50, 14}).Width);
+  const Size base = systemDialogUnitsToPixels(button->Font()->handleForDPI(button->DPI()), 50, 14);
+  EXPECT_GT(itemOf(*button).ideal.Width, base.Width);
 }
 
 TEST_F(ButtonTest, EmptyPushButtonIsTheBaseSizeEvenWithAnImage) {
@@ -169,7 +172,7 @@ TEST_F(ButtonTest, EmptyPushButtonIsTheBaseSizeEvenWithAnImage) {
   auto icon = tessel::NewIconFromResourceId(2);
   ASSERT_TRUE(icon) << icon.error().Message();
   ASSERT_TRUE(button->SetImage(*icon));
-  EXPECT_EQ(itemOf(*button).ideal, button->dialogBaseUnitsToPixels({50, 14}));
+  EXPECT_EQ(itemOf(*button).ideal, systemDialogUnitsToPixels(button->Font()->handleForDPI(button->DPI()), 50, 14));
 }
 
 // ---- Clicks and check states ----

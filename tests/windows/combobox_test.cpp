@@ -13,6 +13,7 @@
 #include "tessel/combobox.h"
 #include "tessel/font.h"
 #include "tessel/layoutcontext.h"
+#include "system_sizes.h"
 #include "window_fixtures.h"
 
 namespace {
@@ -88,6 +89,32 @@ TEST_F(ComboBoxTest, BothKindsAreComboBoxControlsAndOnlyTheEditableOneHasAWatche
             reinterpret_cast<LONG_PTR>(&tessel::comboBoxEditWndProc));
   EXPECT_EQ(list->editHandle(), nullptr);
   EXPECT_EQ(composite->Children()->Index(list.get()), 1);
+}
+
+
+// ---- Deleted without Dispose ----
+
+// A procedure a test puts on top of an edit field: what the field's user
+// data holds when the field is destroyed.
+LONG_PTR editUserDataAtDestroy = -1;
+WNDPROC editProcBelow = nullptr;
+LRESULT CALLBACK recordEditUserDataAtDestroy(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_DESTROY) editUserDataAtDestroy = GetWindowLongPtrW(hwnd, GWLP_USERDATA);
+  return CallWindowProcW(editProcBelow, hwnd, msg, wParam, lParam);
+}
+
+TEST_F(ComboBoxTest, DeletedWithoutDisposeItLeavesNothingPointingToIt) {
+  auto combo = makeCombo(true);
+  ASSERT_NE(combo->editHandle(), nullptr);
+  ASSERT_TRUE(model->ItemsReset().HasHandlers());
+  editProcBelow = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+      combo->editHandle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&recordEditUserDataAtDestroy)));
+  delete combo.release();  // not through Owned<T>, whose deleter disposes first
+  EXPECT_EQ(editUserDataAtDestroy, 0) << "the edit field still led to the combo box while it went";
+  EXPECT_FALSE(model->ItemsReset().HasHandlers());
+  EXPECT_FALSE(model->ItemChanged().HasHandlers());
+  EXPECT_FALSE(model->ItemsInserted().HasHandlers());
+  EXPECT_FALSE(model->ItemsRemoved().HasHandlers());
 }
 
 TEST_F(ComboBoxTest, TheItemsFollowTheModel) {
@@ -284,7 +311,7 @@ TEST_F(ComboBoxTest, SizeHintsFromTheWidestItemAtTwoDPIs) {
       auto item = combo->CreateLayoutItem(std::make_shared<tessel::LayoutContext>(dpis[i]));
       auto* sized = dynamic_cast<tessel::comboBoxLayoutItem*>(item.get());
       ASSERT_NE(sized, nullptr);
-      const Size base = combo->dialogBaseUnitsToPixels({30, 12});
+      const Size base = systemDialogUnitsToPixels(combo->Font()->handleForDPI(dpis[i]), 30, 12);
       const std::int64_t expectedWidth =
           widestTextWidth(*combo, dpis[i], {L"사과", longest}) + GetSystemMetricsForDpi(SM_CXVSCROLL, dpis[i]) + 8;
       EXPECT_GT(expectedWidth, base.Width) << "the long item is wider than the base";
@@ -301,7 +328,7 @@ TEST_F(ComboBoxTest, SizeHintsFromTheWidestItemAtTwoDPIs) {
   auto combo = makeCombo(false, 96);
   auto item = combo->CreateLayoutItem(std::make_shared<tessel::LayoutContext>(96));
   EXPECT_EQ(dynamic_cast<tessel::comboBoxLayoutItem&>(*item).IdealSize().Width,
-            combo->dialogBaseUnitsToPixels({30, 12}).Width);
+            systemDialogUnitsToPixels(combo->Font()->handleForDPI(96), 30, 12).Width);
 }
 
 // ---- Saved state ----

@@ -301,6 +301,19 @@ TEST(FormActivation, TheGroupsActiveFormAndTheFocusFollowActivation) {
   EXPECT_EQ(tessel::Application::Instance().ActiveForm(), nullptr);
 }
 
+TEST(FormActivation, AFormDeletedWithoutDisposeIsNoLongerTheActiveForm) {
+  auto other = makeTopWindow(false);  // keeps the thread's group after the form goes
+  auto form = makeRealForm();
+  showWithoutActivating(*form);
+  const std::shared_ptr<tessel::WindowGroup> group = form->sharedGroup();
+  SendMessageW(form->Handle(), WM_ACTIVATE, WA_ACTIVE, 0);
+  ASSERT_EQ(group->ActiveForm(), static_cast<tessel::Form*>(form.get()));
+
+  delete form.release();  // not through Owned<T>, whose deleter disposes first
+  EXPECT_EQ(group->ActiveForm(), nullptr);
+  EXPECT_EQ(tessel::Application::Instance().ActiveForm(), nullptr);
+}
+
 // ---- Properties, icon and state ----
 
 TEST(FormProperties, TitleAndIconAreBindableProperties) {
@@ -702,12 +715,15 @@ TEST(ProgressIndicator, TheFormMakesOneWhenTheTaskbarButtonExists) {
   if (SUCCEEDED(comForProbe)) CoUninitialize();
   EXPECT_EQ(form->progressIndicator(), nullptr);
   SendMessageW(form->Handle(), tessel::taskbarButtonCreatedMessage(), 0, 0);
-  EXPECT_EQ(form->progressIndicator() != nullptr, systemHasTaskbarList);
   EXPECT_TRUE(form->group()->OleInitialized()) << "the indicator is a COM object: its need initialises OLE";
+  if (!systemHasTaskbarList) {
+    EXPECT_EQ(form->progressIndicator(), nullptr);
+    GTEST_SKIP() << "this system has no taskbar-list object, so no indicator can be made";
+  }
   tessel::ProgressIndicator* made = form->progressIndicator();
+  ASSERT_NE(made, nullptr);
   SendMessageW(form->Handle(), tessel::taskbarButtonCreatedMessage(), 0, 0);
   EXPECT_EQ(form->progressIndicator(), made) << "at most one per form";
-  std::printf("taskbar list object on this system: %s\n", systemHasTaskbarList ? "yes" : "no");
 }
 
 TEST(ProgressIndicator, OnlyWindows7AndLaterHaveTheTaskbarButton) {

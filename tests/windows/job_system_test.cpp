@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 namespace app {
@@ -257,8 +258,11 @@ TEST_F(DownloadTest, OnlyASuccessAnswerIsStored) {
 }
 
 TEST_F(DownloadTest, TheUserAgentIsSent) {
-  // A request of its own, found in the server's log by its path: earlier requests logged their agents too.
-  const std::string path = "/bytes/1?user-agent-" + std::to_string(GetCurrentProcessId());
+  // A request of its own, found in the server's log by its path: other requests log their agents too,
+  // and a process number repeats from run to run, so the path also carries a number drawn now.
+  std::random_device random;
+  const std::string path = "/bytes/1?user-agent-" + std::to_string(GetCurrentProcessId()) + "-" +
+                           std::to_string((std::uint64_t{random()} << 32) | random());
   ASSERT_TRUE(DownloadFile(part, url(ports.trusted, path)));
   const std::string agents = "\n" + readFile(TESSEL_HTTPS_STATE "\\files\\agents");
   EXPECT_NE(agents.find("\n" + path + "\tMozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "

@@ -12,6 +12,7 @@
 #include "tessel/font.h"
 #include "tessel/label.h"
 #include "tessel/textmeasure.h"
+#include "system_sizes.h"
 #include "window_fixtures.h"
 
 namespace {
@@ -237,12 +238,13 @@ TEST_F(LabelTest, LayoutItemIsTheUnwrappedTextAtTheLabelsDPI) {
   struct Case {
     const char* text;
     DWORD style;
+    std::vector<std::wstring> lines;  // as the system measures them
   };
   const Case cases[] = {
-      {"저장경로:", 0},
-      {"다운로드 완료후 저장경로 열기", 0},
-      {"두 줄\n텍스트", 0},
-      {"테두리", WS_BORDER},
+      {"저장경로:", 0, {L"저장경로:"}},
+      {"다운로드 완료후 저장경로 열기", 0, {L"다운로드 완료후 저장경로 열기"}},
+      {"두 줄\n텍스트", 0, {L"두 줄", L"텍스트"}},
+      {"테두리", WS_BORDER, {L"테두리"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -251,8 +253,8 @@ TEST_F(LabelTest, LayoutItemIsTheUnwrappedTextAtTheLabelsDPI) {
     for (int i = 0; i < 2; ++i) {
       auto label = makeLabel(c.style, dpis[i]);
       ASSERT_TRUE(label->SetText(c.text));
-      // Measured independently, on the screen: the label's font at its DPI, not wrapped.
-      const Size text = tessel::calculateTextSize(c.text, *label->Font(), dpis[i], 0, nullptr);
+      // Measured by the system, on the screen: the label's font at its DPI, each line unwrapped.
+      const Size text = systemTextSize(label->Font()->handleForDPI(dpis[i]), c.lines);
       const std::int64_t b = (c.style & WS_BORDER) ? (dpis[i] == 96 ? 1 : 2) : 0;
       tessel::LayoutFlags flags = 0xFF;
       Size min;

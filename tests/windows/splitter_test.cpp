@@ -17,6 +17,7 @@
 #include "tessel/settingsfile.h"
 #include "tessel/splitter.h"
 #include "tessel/stopwatch.h"
+#include "creation_veto.h"
 #include "form_fixtures.h"
 #include "window_fixtures.h"
 
@@ -109,6 +110,25 @@ TEST_F(SplitterRow, HandlesAlternateWithTheWidgets) {
   ASSERT_EQ(splitter->Children()->Len(), 5);
   EXPECT_NE(dynamic_cast<tessel::splitterHandle*>(splitter->Children()->At(3)), nullptr);
   EXPECT_EQ(splitter->Children()->At(4), third.get());
+}
+
+
+TEST_F(SplitterRow, AnInsertionRefusedForWantOfAHandleChangesNothing) {
+  auto extra = makeWidget<FlexWidget>(form.get());
+  tessel::Container* before = extra->Parent();
+  ASSERT_FALSE(extra->VisibleChanged().HasHandlers());
+  {
+    // A fourth child needs a handle, which cannot be made.
+    CreationVeto veto(tessel::splitterHandleWindowClass);
+    ASSERT_TRUE(veto.installed());
+    ASSERT_FALSE(splitter->Children()->Add(extra.get()));
+  }
+  EXPECT_EQ(splitter->Children()->Len(), 3);
+  EXPECT_FALSE(extra->VisibleChanged().HasHandlers()) << "the splitter's handler stayed on a widget it refused";
+  EXPECT_EQ(extra->Parent(), before);
+  EXPECT_NE(GetParent(extra->Handle()), splitter->Handle());
+  splitter.reset();
+  extra->SetVisible(false);  // must not reach the deleted splitter
 }
 
 TEST_F(SplitterRow, ALayoutPassPlacesTheWidgetsSideBySideWithTheHandleBetween) {
@@ -263,8 +283,11 @@ TEST_F(SplitterRow, ATextWithAnotherCountOrAPartThatIsNoSizeRestoresNothing) {
     EXPECT_FALSE(splitter->Suspended()) << "drawing resumes on every way out";
     EXPECT_EQ(splitter->layout().records()->record(reinterpret_cast<tessel::WindowHandle>(left->Handle()))->oldExplicitSize, 0)
         << c.text;
+    // A later pass keeps the sizes: wait until one has certainly been applied.
+    auto watch = std::make_shared<tessel::stopwatch>();
+    form->SetStopwatch(watch);
     splitter->RequestLayout();
-    pumpUntil([] { return false; }, 100);
+    ASSERT_TRUE(pumpUntil([&] { return watch->Stats("applyLayoutResults").has_value(); })) << c.text;
     EXPECT_EQ(left->BoundsPixels().Width, leftWidth) << c.text;
   }
 

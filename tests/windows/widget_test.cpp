@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../native/poisoned_storage.h"
 #include "tessel/action.h"
 #include "tessel/boxlayout.h"
 #include "tessel/canvas.h"
@@ -335,6 +336,59 @@ TEST_F(WidgetTest, ToolsAreRemovedWithTheirWidgetsAndUnknownToolsAreRefused) {
   EXPECT_EQ(refused.error().Message(), "unknown tool");
   EXPECT_EQ(toolTip->text(handle), "");
   EXPECT_TRUE(toolTip->addTool(nullptr, false)) << "a null handle is accepted and ignored";
+}
+
+// ---- Lifetimes ----
+
+// A widget made in poisoned storage: once deleted its bytes are overwritten,
+// so whatever still reads it crashes instead of passing by luck.
+using PoisonedWidget = tessel::testing::PoisonedStorage<TestWidget>;
+
+TestWidget* makePoisonedWidget(PoisonedWidget& storage, tessel::Window* parent) {
+  TestWidget* widget = storage.make();
+  tessel::Result<void> made = tessel::InitWidget(widget, parent, customWidgetClass, WS_VISIBLE | WS_TABSTOP, 0);
+  EXPECT_TRUE(made) << made.error().Message();
+  return widget;
+}
+
+TEST_F(WidgetTest, PropertiesKeptAfterTheirWidgetIsDeletedAreInert) {
+  static PoisonedWidget storage;
+  TestWidget* widget = makePoisonedWidget(storage, composite.get());
+  const std::shared_ptr<tessel::Property> enabled = widget->Property("Enabled");
+  const std::shared_ptr<tessel::Property> visible = widget->Property("Visible");
+  const std::shared_ptr<tessel::Property> tip = widget->Property("ToolTipText");
+  // Kept by an action's condition and by another widget's property, as bindings keep them.
+  auto action = tessel::Action::New();
+  action->SetEnabledCondition(std::dynamic_pointer_cast<tessel::Condition>(enabled));
+  auto follower = makeWidget(composite.get());
+  ASSERT_TRUE(follower->Property("ToolTipText")->SetSource(std::shared_ptr<tessel::Expression>(tip)));
+  ASSERT_TRUE(enabled->Get() == tessel::PropertyValue(true));
+
+  storage.destroy();
+
+  EXPECT_TRUE(enabled->Get() == tessel::PropertyValue(false));
+  EXPECT_TRUE(visible->Get() == tessel::PropertyValue(false));
+  EXPECT_TRUE(tip->Get() == tessel::PropertyValue());
+  EXPECT_EQ(visible->Set(true).error().Message(), "property owner is gone");
+  EXPECT_EQ(tip->Set(std::string("tip")).error().Message(), "property owner is gone");
+  action->SetEnabledCondition(action->EnabledCondition());
+  EXPECT_FALSE(action->Enabled()) << "a gone window's condition is not satisfied";
+  ASSERT_TRUE(follower->Property("ToolTipText")->SetSource(std::shared_ptr<tessel::Expression>(tip)));
+  EXPECT_EQ(follower->ToolTipText(), "");
+}
+
+TEST_F(WidgetTest, ShowingOrHidingSkipsAWidgetThatAHandlerDeleted) {
+  auto first = makeWidget(composite.get());
+  static PoisonedWidget storage;
+  makePoisonedWidget(storage, composite.get());
+  int told = 0;
+  first->VisibleChanged().Once([&] {
+    ++told;
+    storage.destroy();  // the walk over the composite's children has the next one in its copy
+  });
+  composite->SetVisible(false);
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(composite->Children()->Len(), 1);
 }
 
 }  // namespace
