@@ -309,6 +309,10 @@ check "the save folder is kept" drive wait-text 'C:\e2e'
 drive close "$title"
 expect_exit
 
+# The completed runs opened the explorer, which Wine keeps running with this
+# script's output inherited; end it, so that the test's output can close.
+wine taskkill /f /im explorer.exe >/dev/null 2>&1
+
 if ((failures)); then
   say "e2e: $failures check(s) failed"
   exit 1
