@@ -58,9 +58,8 @@ void Run::operator()() {
   setStatus(std::string(unpackingStatus));
   show({ProgressShown::State::Indeterminate, shown.completed});
   const tessel::Result<unsigned long> exitCode = runArchiver();
-  const std::string archiverPath = archiver->Path();
-  archiver.reset();  // the hold ends with the archiver's run
-  (void)system->RemoveFile(archiverPath);
+  (void)archiver->Remove();
+  archiver.reset();  // the hold ends with the archiver's run, and the file with it
   if (!exitCode || *exitCode >= firstArchiverErrorCode) return fail(unpackFailedNotice);
 
   // Clean up; files that cannot be deleted stay.
@@ -94,12 +93,16 @@ tessel::Result<void> Run::downloadParts() {
   return tessel::Ok();
 }
 
-// Runs the held archiver once its bytes are the carried image's.
+// Runs the held archiver once its bytes are the carried image's. It is
+// started by its final path, which names the held file itself whatever the
+// temporary folder's path passes through.
 tessel::Result<unsigned long> Run::runArchiver() {
+  tessel::Result<std::string> finalPath = archiver->FinalPath();
+  if (!finalPath) return finalPath.error();
   tessel::Result<bool> same = archiver->HoldsExactly(archiverImage);
   if (!same) return same.error();
-  if (!*same) return tessel::newError("the archiver file is not the carried archiver: " + archiver->Path());
-  return system->execCommandRun(archiver->Path(), {"x", "-y", "-o" + outputFolder, partPaths.front()});
+  if (!*same) return tessel::newError("the archiver file is not the carried archiver: " + *finalPath);
+  return system->execCommandRun(*finalPath, {"x", "-y", "-o" + outputFolder, partPaths.front()});
 }
 
 // Queues the progress unless the button already shows it.
@@ -109,10 +112,13 @@ void Run::show(const ProgressShown& progress) {
   view->Queue([view = view, progress] { view->ShowProgress(progress); });
 }
 
-// Shows notice from the worker, then enables the buttons again; the files stay.
+// Shows notice from the worker, then enables the buttons again; the files
+// stay. The hold on the archiver ends first, so that a click as soon as the
+// buttons are enabled can replace the file.
 void Run::fail(std::string_view notice) {
   show({ProgressShown::State::Error, shown.completed});
   system->ShowNotice(notice);
+  archiver.reset();
   view->Queue([view = view] { view->EnableButtons(); });
 }
 
@@ -135,9 +141,28 @@ std::string JoinPath(std::string_view folder, std::string_view name) {
   return joined;
 }
 
+namespace {
+// Whether Windows takes name for a device: the part before the first dot,
+// blanks at its end dropped, is CON, PRN, AUX, NUL, COM1-COM9 or LPT1-LPT9
+// (also with the superscript digits ¹ ² ³), in any case.
+bool isDeviceName(std::string_view name) {
+  std::string_view stem = name.substr(0, name.find('.'));
+  while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
+  std::string upper(stem);
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL") return true;
+  if (!upper.starts_with("COM") && !upper.starts_with("LPT")) return false;
+  const std::string_view digit = std::string_view(upper).substr(3);
+  if (digit.size() == 1) return digit[0] >= '1' && digit[0] <= '9';
+  return digit == "\xC2\xB9" || digit == "\xC2\xB2" || digit == "\xC2\xB3";
+}
+}  // namespace
+
 bool IsPlainFileName(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
   if (name.back() == '.' || name.back() == ' ') return false;
+  if (isDeviceName(name)) return false;
   return std::none_of(name.begin(), name.end(), [](char c) { return isSeparator(c) || c == ':'; });
 }
 

@@ -54,7 +54,9 @@ std::string JoinPath(std::string_view folder, std::string_view name);
 // Whether a name (of a part, or of the output folder) is a plain file name,
 // which cannot leave the folder it is joined to: not empty, no separators, no
 // drive, not "." or "..", and no trailing dot or blank (which Windows drops,
-// so that ".. " would name the parent).
+// so that ".. " would name the parent); nor a name Windows reserves for a
+// device (CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, in any case, also with an
+// extension), which would open the device instead of a file in the folder.
 bool IsPlainFileName(std::string_view name);
 
 // The run's progress as the taskbar button shows it: a share of
@@ -84,6 +86,13 @@ class HeldFile {
   virtual const std::string& Path() const = 0;
   // Whether the file holds exactly these bytes, read back through the hold.
   virtual tessel::Result<bool> HoldsExactly(std::span<const unsigned char> bytes) = 0;
+  // The path that names exactly the held file, asked of the hold itself: no
+  // link or junction left in it, so that starting it starts this file even
+  // when a folder of Path() was re-pointed since it was written.
+  virtual tessel::Result<std::string> FinalPath() = 0;
+  // Ends the hold and deletes the file through it (never through a path,
+  // which may lead elsewhere by then). Nothing else may be asked afterwards.
+  virtual tessel::Result<void> Remove() = 0;
 };
 
 // What the job needs of the system.

@@ -57,8 +57,9 @@ void RunDownloaderWindow(const std::string& saveFolder, const DownloadInfo& info
   auto system = std::make_shared<WindowsJobSystem>(limits);
   auto viewHolder = std::make_shared<std::shared_ptr<WindowJobView>>();
   builder.HSplit();
-  widgets.changeFolder = builder.PushButton("경로변경", [saveFolderEdit] {
-    const std::string path = GetSavePath();
+  tessel::MainWindow* mainWindow = builder.Window();
+  widgets.changeFolder = builder.PushButton("경로변경", [saveFolderEdit, mainWindow] {
+    const std::string path = GetSavePath(mainWindow);
     if (!path.empty() && saveFolderEdit) (void)saveFolderEdit->SetText(path);
   });
   widgets.start = builder.PushButton("다운로드 시작", [&info, system, viewHolder] {

@@ -32,11 +32,60 @@ class WindowsHeldFile : public HeldFile {
   WindowsHeldFile(std::string path, File handle) : path(std::move(path)), handle(std::move(handle)) {}
   const std::string& Path() const override { return path; }
   tessel::Result<bool> HoldsExactly(std::span<const unsigned char> bytes) override;
+  // GetFinalPathNameByHandle's \\?\ path: every link and junction resolved,
+  // and taken literally when started (no dots or blanks dropped).
+  tessel::Result<std::string> FinalPath() override;
+  tessel::Result<void> Remove() override;
 
  private:
   std::string path;
   File handle;
 };
+
+// Marks the file the handle names for deletion when its last handle closes.
+tessel::Result<void> deleteWhenClosed(HANDLE file) {
+  FILE_DISPOSITION_INFO disposition{TRUE};
+  if (!sysbind::SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition))
+    return tessel::lastError("SetFileInformationByHandle");
+  return tessel::Ok();
+}
+
+// Why no other program of the same user can swap what starts by this path:
+// the file itself cannot be written, renamed or deleted while the hold lasts
+// (its sharing denies it); none of its folders can be renamed or deleted
+// while a file below them is open, so none can be replaced by a junction;
+// the path has no junction or link left that could be re-pointed; and its
+// drive letter is looked up in the elevated program's own logon session,
+// whose device map a non-elevated program cannot change. (Wine lets a
+// folder above an open file be renamed; Windows does not.)
+tessel::Result<std::string> WindowsHeldFile::FinalPath() {
+  std::wstring finalPath(MAX_PATH, L'\0');
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const DWORD length = sysbind::GetFinalPathNameByHandle(handle.get(), finalPath.data(),
+                                                           static_cast<DWORD>(finalPath.size()),
+                                                           FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0) return tessel::lastError("GetFinalPathNameByHandle");
+    if (length < finalPath.size()) {
+      finalPath.resize(length);
+      return sysbind::ToUtf8(finalPath);
+    }
+    finalPath.resize(length);  // too small: length is the size needed
+  }
+  return tessel::newError("GetFinalPathNameByHandle: the path keeps growing");
+}
+
+tessel::Result<void> WindowsHeldFile::Remove() {
+  // The hold denies deleting to every handle, ours included: a reader that
+  // lets deleting be takes over from it, and a deleter derived from that
+  // reader marks the file, which goes when the last of them closes.
+  constexpr DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  File reader(sysbind::ReOpenFile(handle.get(), GENERIC_READ, shareAll, 0));
+  if (!reader) return tessel::lastError("ReOpenFile");
+  handle.reset();
+  File deleter(sysbind::ReOpenFile(reader.get(), DELETE, shareAll, 0));
+  if (!deleter) return tessel::lastError("ReOpenFile");
+  return deleteWhenClosed(deleter.get());
+}
 
 tessel::Result<bool> WindowsHeldFile::HoldsExactly(std::span<const unsigned char> bytes) {
   std::vector<unsigned char> buffer(64 * 1024);
@@ -60,6 +109,22 @@ tessel::Result<bool> WindowsHeldFile::HoldsExactly(std::span<const unsigned char
 
 }  // namespace
 
+namespace {
+
+// A job object that ends every process in it when its last handle closes:
+// when the waiting program ends, however it ends, its child ends with it.
+tessel::Result<KernelObject> newKillOnCloseJob() {
+  KernelObject job(sysbind::CreateJobObject(nullptr, nullptr));
+  if (!job) return tessel::lastError("CreateJobObject");
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  if (!sysbind::SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits))
+    return tessel::lastError("SetInformationJobObject");
+  return job;
+}
+
+}  // namespace
+
 tessel::Result<unsigned long> StartHidden(const std::string& program, const std::vector<std::string>& arguments,
                                           bool wait, Quoting quoting) {
   const std::wstring application = ToUtf16(program);
@@ -69,13 +134,30 @@ tessel::Result<unsigned long> StartHidden(const std::string& program, const std:
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = SW_HIDE;
   PROCESS_INFORMATION started{};
+  // A waited-for child runs in a job of its own, which the system closes
+  // when this process ends (closing the window ends it at once), so that the
+  // child cannot go on alone. It starts suspended until it is in the job.
+  // One not waited for (the explorer) is left free to outlive us.
+  tessel::Result<KernelObject> job = wait ? newKillOnCloseJob() : tessel::Result<KernelObject>(KernelObject());
+  if (!job) return job.error();
+  const DWORD flags = CREATE_NO_WINDOW | (wait ? CREATE_SUSPENDED : 0);
   // The program is named separately, so no search path can substitute another.
-  if (!sysbind::CreateProcess(application.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
-                              nullptr, nullptr, &startup, &started))
+  if (!sysbind::CreateProcess(application.c_str(), commandLine.data(), nullptr, nullptr, FALSE, flags, nullptr,
+                              nullptr, &startup, &started))
     return tessel::lastError("CreateProcess");
   KernelObject process(started.hProcess);
   KernelObject thread(started.hThread);
   if (!wait) return 0ul;
+  if (!sysbind::AssignProcessToJobObject(job->get(), process.get())) {
+    tessel::Error error = tessel::lastError("AssignProcessToJobObject");
+    (void)sysbind::TerminateProcess(process.get(), 1);
+    return error;
+  }
+  if (sysbind::ResumeThread(thread.get()) == static_cast<DWORD>(-1)) {
+    tessel::Error error = tessel::lastError("ResumeThread");
+    (void)sysbind::TerminateProcess(process.get(), 1);
+    return error;
+  }
   if (sysbind::WaitForSingleObject(process.get(), INFINITE) == WAIT_FAILED)
     return tessel::lastError("WaitForSingleObject");
   DWORD exitCode = 0;
@@ -100,24 +182,37 @@ bool WindowsJobSystem::isExistFile(const std::string& path) {
 tessel::Result<std::shared_ptr<HeldFile>> WindowsJobSystem::ExtractEmbedFile(const std::string& folder,
                                                                              const std::string& name,
                                                                              std::span<const unsigned char> bytes) {
+  // The file is opened by its path once, when it is created; every later
+  // handle is derived from the one before (ReOpenFile opens the same file
+  // through the handle), so no one can slip another file in between writing,
+  // checking and running. At every moment a handle of ours denies deleting
+  // and renaming; from the hold on none of ours writes and none of anyone
+  // else's may (a writer that got in before would make the hold fail, and
+  // bytes changed before it fail the check, which reads through the hold).
+  // One handle throughout cannot be: Windows does not start a program that
+  // is open for writing.
   const std::string path = JoinPath(folder, name);
-  const std::wstring widePath = ToUtf16(path);
-  {
-    // CREATE_NEW: whatever is already there is never taken for ours.
-    File file(sysbind::CreateFile(widePath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                  nullptr));
-    if (!file) return tessel::lastError("CreateFile");
-    if (tessel::Result<void> written = writeAll(file.get(), bytes.data(), bytes.size()); !written) {
-      // A half-written archiver must not be left for anyone to run.
-      file.reset();
-      (void)sysbind::DeleteFile(widePath.c_str());
-      return written.error();
-    }
+  // CREATE_NEW: whatever is already there is never taken for ours.
+  File created(sysbind::CreateFile(ToUtf16(path).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!created) return tessel::lastError("CreateFile");
+  if (tessel::Result<void> written = writeAll(created.get(), bytes.data(), bytes.size()); !written) {
+    // A half-written archiver must not be left for anyone to run.
+    (void)deleteWhenClosed(created.get());
+    return written.error();
   }
-  // The hold: reading shared (the archiver's start reads it), nothing else.
-  File held(sysbind::CreateFile(widePath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!held) return tessel::lastError("CreateFile");
+  // A reader beside the writer (so it must let the writer be), then the
+  // writer goes and the hold takes over: reading shared (the archiver's
+  // start reads it), nothing else.
+  File bridge(sysbind::ReOpenFile(created.get(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0));
+  if (!bridge) {
+    tessel::Error error = tessel::lastError("ReOpenFile");
+    (void)deleteWhenClosed(created.get());
+    return error;
+  }
+  created.reset();
+  File held(sysbind::ReOpenFile(bridge.get(), GENERIC_READ, FILE_SHARE_READ, 0));
+  if (!held) return tessel::lastError("ReOpenFile");
   return std::shared_ptr<HeldFile>(std::make_shared<WindowsHeldFile>(path, std::move(held)));
 }
 

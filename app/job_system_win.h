@@ -16,7 +16,8 @@ class WindowsJobSystem : public JobSystem {
   // GetTempPath's folder; an error when it names none.
   tessel::Result<std::string> TempFolder() override;
   bool isExistFile(const std::string& path) override;
-  // Written with CREATE_NEW, then reopened for reading with sharing that
+  // Written with CREATE_NEW, then held through a handle derived from the
+  // writing one (never reopened by its path), for reading with sharing that
   // denies writing, renaming and deleting while the hold lasts.
   tessel::Result<std::shared_ptr<HeldFile>> ExtractEmbedFile(const std::string& folder, const std::string& name,
                                                              std::span<const unsigned char> bytes) override;
@@ -37,8 +38,10 @@ class WindowsJobSystem : public JobSystem {
 };
 
 // Starts program with the arguments (each passed through as one argument)
-// and its window hidden; with wait, waits until it ends and returns its exit
-// code. Errors: "CreateProcess" with the system's code.
+// and its window hidden; with wait, runs it in a job object that ends it
+// when this process ends, waits until it ends and returns its exit code.
+// Errors: the failing call ("CreateProcess", "AssignProcessToJobObject", ...)
+// with the system's code.
 tessel::Result<unsigned long> StartHidden(const std::string& program, const std::vector<std::string>& arguments,
                                           bool wait, Quoting quoting = Quoting::WhenNeeded);
 

@@ -4,6 +4,7 @@
 
 #include "app/download_info.h"
 #include "app/downloader_window.h"
+#include "app/library_search.h"
 #include "app/tessel_wrap.h"
 #include "sysbind/kernel32.h"
 #include "sysbind/text.h"
@@ -43,6 +44,7 @@ TransferLimits transferLimits() {
 }  // namespace app
 
 int main() {
+  app::RestrictLibrarySearch();  // first of all: no DLL from the program's folder
   auto folder = app::getCurrDir();
   if (!folder) {
     app::MsgBox("실행경로를 얻을 수 없습니다.");

@@ -28,10 +28,10 @@ const std::uint16_t iconID = 2;
 
 void MsgBox(std::string_view text) { (void)tessel::MsgBox(nullptr, "알림", text, MB_OK); }
 
-std::string GetSavePath() {
+std::string GetSavePath(tessel::Form* owner) {
   tessel::FileDialog dialog;
   dialog.Title = "경로 선택";
-  tessel::Result<bool> accepted = dialog.ShowBrowseFolder(nullptr);
+  tessel::Result<bool> accepted = dialog.ShowBrowseFolder(owner);
   if (!accepted || !*accepted) return {};
   return dialog.FolderPath;
 }

@@ -15,6 +15,7 @@
 namespace tessel {
 class CheckBox;
 class Container;
+class Form;
 class Icon;
 class Label;
 class LineEdit;
@@ -32,8 +33,10 @@ using tessel::VisibleZeroes;
 void MsgBox(std::string_view text);
 
 // The folder the user picks in the folder dialog titled "경로 선택", or empty
-// when it was cancelled, failed or gave no path.
-std::string GetSavePath();
+// when it was cancelled, failed or gave no path. The dialog is owned by
+// owner (when given), which stays disabled while it is open: no run can
+// start with the old folder and then show the new one in the field.
+std::string GetSavePath(tessel::Form* owner);
 
 // The window icon (resource 2 of the program), or null when it cannot be loaded.
 std::shared_ptr<tessel::Icon> GetTesselIcon();

@@ -43,6 +43,7 @@ int guardedRun(const std::vector<std::string>& arguments) {
 
 #ifdef _WIN32
 int wmain(int argc, wchar_t** argv) {
+  archiver::RestrictLibrarySearch();
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) arguments.push_back(archiver::WideToUtf8(argv[i]));
   return guardedRun(arguments);

@@ -92,6 +92,10 @@ std::uint32_t ProcessId();
 #ifdef _WIN32
 // A UTF-16 text of the system (a command-line argument) as UTF-8.
 std::string WideToUtf8(std::wstring_view text);
+// Restricts the library search of this process to System32, so that a DLL
+// planted beside the archiver (in the temporary folder) is never loaded.
+// Called first thing; a system without the restriction keeps its defaults.
+void RestrictLibrarySearch();
 #endif
 
 }  // namespace archiver

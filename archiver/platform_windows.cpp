@@ -296,4 +296,13 @@ void WriteOutputLine(std::string_view text) { writeLine(STD_OUTPUT_HANDLE, text)
 
 std::uint32_t ProcessId() { return GetCurrentProcessId(); }
 
+void RestrictLibrarySearch() {
+  // Looked up rather than imported: Windows 7 without KB2533623 lacks it, and
+  // an import it lacks would stop the archiver from starting at all.
+  using SetDefaultDllDirectoriesFunction = BOOL(WINAPI*)(DWORD);
+  const auto restrict = reinterpret_cast<SetDefaultDllDirectoriesFunction>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories")));
+  if (restrict) restrict(LOAD_LIBRARY_SEARCH_SYSTEM32);
+}
+
 }  // namespace archiver

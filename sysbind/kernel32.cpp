@@ -20,7 +20,18 @@ constinit BoolExport<decltype(&::GlobalUnlock)> GlobalUnlock{kernel32, "GlobalUn
 constinit Export<void(WINAPI*)(void*, const void*, SIZE_T)> MoveMemory{kernel32, "RtlMoveMemory"};
 constinit Export<decltype(&::MulDiv)> MulDiv{kernel32, "MulDiv"};
 
+namespace {
+bool noDefaultDllDirectories(DWORD) { return false; }
+}  // namespace
+constinit OptionalBoolExport<decltype(&::SetDefaultDllDirectories)> SetDefaultDllDirectories{
+    kernel32, "SetDefaultDllDirectories", &noDefaultDllDirectories};
+
 constinit Export<decltype(&::CreateFileW)> CreateFile{kernel32, "CreateFileW"};
+constinit Export<decltype(&::ReOpenFile)> ReOpenFile{kernel32, "ReOpenFile"};
+constinit Export<decltype(&::GetFinalPathNameByHandleW)> GetFinalPathNameByHandle{kernel32,
+                                                                                  "GetFinalPathNameByHandleW"};
+constinit BoolExport<decltype(&::SetFileInformationByHandle)> SetFileInformationByHandle{kernel32,
+                                                                                         "SetFileInformationByHandle"};
 constinit BoolExport<decltype(&::ReadFile)> ReadFile{kernel32, "ReadFile"};
 constinit BoolExport<decltype(&::WriteFile)> WriteFile{kernel32, "WriteFile"};
 constinit BoolExport<decltype(&::CloseHandle)> CloseHandle{kernel32, "CloseHandle"};
@@ -36,6 +47,13 @@ constinit Export<decltype(&::GetCurrentDirectoryW)> GetCurrentDirectory{kernel32
 constinit Export<decltype(&::GetFullPathNameW)> GetFullPathName{kernel32, "GetFullPathNameW"};
 
 constinit BoolExport<decltype(&::CreateProcessW)> CreateProcess{kernel32, "CreateProcessW"};
+constinit Export<decltype(&::ResumeThread)> ResumeThread{kernel32, "ResumeThread"};
+constinit BoolExport<decltype(&::TerminateProcess)> TerminateProcess{kernel32, "TerminateProcess"};
+constinit Export<decltype(&::CreateJobObjectW)> CreateJobObject{kernel32, "CreateJobObjectW"};
+constinit BoolExport<decltype(&::SetInformationJobObject)> SetInformationJobObject{kernel32,
+                                                                                   "SetInformationJobObject"};
+constinit BoolExport<decltype(&::AssignProcessToJobObject)> AssignProcessToJobObject{kernel32,
+                                                                                     "AssignProcessToJobObject"};
 constinit Export<decltype(&::WaitForSingleObject)> WaitForSingleObject{kernel32, "WaitForSingleObject"};
 constinit BoolExport<decltype(&::GetExitCodeProcess)> GetExitCodeProcess{kernel32, "GetExitCodeProcess"};
 

@@ -31,8 +31,15 @@ extern BoolExport<decltype(&::GlobalUnlock)> GlobalUnlock;
 extern Export<void(WINAPI*)(void* destination, const void* source, SIZE_T length)> MoveMemory;
 extern Export<decltype(&::MulDiv)> MulDiv;
 
+// The program's own library search: System32 only. Older systems without
+// the export (Windows 7 before KB2533623) answer false.
+extern OptionalBoolExport<decltype(&::SetDefaultDllDirectories)> SetDefaultDllDirectories;
+
 // Files, folders and handles.
 extern Export<decltype(&::CreateFileW)> CreateFile;
+extern Export<decltype(&::ReOpenFile)> ReOpenFile;
+extern Export<decltype(&::GetFinalPathNameByHandleW)> GetFinalPathNameByHandle;
+extern BoolExport<decltype(&::SetFileInformationByHandle)> SetFileInformationByHandle;
 extern BoolExport<decltype(&::ReadFile)> ReadFile;
 extern BoolExport<decltype(&::WriteFile)> WriteFile;
 extern BoolExport<decltype(&::CloseHandle)> CloseHandle;
@@ -47,8 +54,13 @@ extern Export<decltype(&::GetWindowsDirectoryW)> GetWindowsDirectory;
 extern Export<decltype(&::GetCurrentDirectoryW)> GetCurrentDirectory;
 extern Export<decltype(&::GetFullPathNameW)> GetFullPathName;
 
-// Child processes.
+// Child processes, and the job object that ends them with the program.
 extern BoolExport<decltype(&::CreateProcessW)> CreateProcess;
+extern Export<decltype(&::ResumeThread)> ResumeThread;
+extern BoolExport<decltype(&::TerminateProcess)> TerminateProcess;
+extern Export<decltype(&::CreateJobObjectW)> CreateJobObject;
+extern BoolExport<decltype(&::SetInformationJobObject)> SetInformationJobObject;
+extern BoolExport<decltype(&::AssignProcessToJobObject)> AssignProcessToJobObject;
 extern Export<decltype(&::WaitForSingleObject)> WaitForSingleObject;
 extern BoolExport<decltype(&::GetExitCodeProcess)> GetExitCodeProcess;
 

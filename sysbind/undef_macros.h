@@ -12,10 +12,12 @@
 // kernel32
 #undef CreateDirectory
 #undef CreateFile
+#undef CreateJobObject
 #undef CreateProcess
 #undef DeleteFile
 #undef FindResource
 #undef GetFileAttributes
+#undef GetFinalPathNameByHandle
 #undef GetLocaleInfo
 #undef GetModuleFileName
 #undef GetModuleHandle

@@ -10,6 +10,10 @@
 //   demo_driver wait-text <text>               a control of the window shows that text
 //   demo_driver wait-enabled <button text>     that button is enabled
 //   demo_driver close <title>                  posts WM_CLOSE to the window
+//   demo_driver window-disabled <title>        the window is disabled (a modal dialog owns it)
+//   demo_driver cancel-dialog <text>           a dialog with that text is shown and gets cancelled
+//   demo_driver wait-process <file name>       a process of that program runs (checked every 20 ms)
+//   demo_driver process-gone <file name>       no process of that program runs within one second
 //   demo_driver layout <title> <width> <dpi>   the window is <width> pixels wide and
 //                                              every control's text, in the toolkit's
 //                                              font at <dpi>, fits inside the control
@@ -18,6 +22,7 @@
 // exits 0 on success, 1 on time-out or a failed check (with a message), 2 on
 // a bad command line.
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <cstdio>
 #include <string>
@@ -111,6 +116,19 @@ HWND findControl(HWND window, const std::wstring& text) {
   return inner.found;
 }
 
+// Whether a process whose program file is named `name` (any case) runs in this session.
+bool processRuns(const std::wstring& name) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return false;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  bool found = false;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more && !found; more = Process32NextW(snapshot, &entry))
+    found = _wcsicmp(entry.szExeFile, name.c_str()) == 0;
+  CloseHandle(snapshot);
+  return found;
+}
+
 BOOL CALLBACK collectChild(HWND child, LPARAM parameter) {
   reinterpret_cast<std::vector<HWND>*>(parameter)->push_back(child);
   return TRUE;
@@ -194,6 +212,32 @@ int wmain(int argc, wchar_t** argv) {
       PostMessageW(window, WM_CLOSE, 0, 0);
       return 0;
     }
+  } else if (command == L"window-disabled") {
+    HWND window = waitFor(mainWindowClass, &text, nullptr);
+    if (window) {
+      for (int waited = 0; waited < 5000 && IsWindowEnabled(window); waited += 100) Sleep(100);
+      if (!IsWindowEnabled(window)) return 0;
+      std::fprintf(stderr, "demo_driver: the window \"%ls\" is enabled\n", text.c_str());
+      return 1;
+    }
+  } else if (command == L"cancel-dialog") {
+    HWND box = waitFor(dialogClass, nullptr, &text);
+    if (box) {
+      PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+      return 0;
+    }
+  } else if (command == L"wait-process") {
+    for (int waited = 0; waited < 120000; waited += 20) {
+      if (processRuns(text)) return 0;
+      Sleep(20);
+    }
+  } else if (command == L"process-gone") {
+    for (int waited = 0; waited <= 1000; waited += 50) {
+      if (!processRuns(text)) return 0;
+      Sleep(50);
+    }
+    std::fprintf(stderr, "demo_driver: %ls still runs after one second\n", text.c_str());
+    return 1;
   } else if (command == L"no-notice") {
     if (!findTop(dialogClass, nullptr, &text)) return 0;
     std::fprintf(stderr, "demo_driver: a notice shows \"%ls\"\n", text.c_str());

@@ -19,15 +19,22 @@ using Shown = ProgressShown::State;
 // sees the hold end before the file is deleted.
 class FakeHeldFile : public HeldFile {
  public:
-  FakeHeldFile(Log& log, std::string path, bool same) : log(log), path(std::move(path)), same(same) {}
+  FakeHeldFile(Log& log, std::string path, bool same, tessel::Result<std::string> finalPath)
+      : log(log), path(std::move(path)), same(same), finalPath(std::move(finalPath)) {}
   ~FakeHeldFile() override { log.push_back("release " + path); }
   const std::string& Path() const override { return path; }
   tessel::Result<bool> HoldsExactly(std::span<const unsigned char>) override { return same; }
+  tessel::Result<std::string> FinalPath() override { return finalPath; }
+  tessel::Result<void> Remove() override {
+    log.push_back("delete " + path);
+    return tessel::Ok();
+  }
 
  private:
   Log& log;
   std::string path;
   bool same;
+  tessel::Result<std::string> finalPath;
 };
 
 // Records every system operation; chosen ones fail.
@@ -42,6 +49,8 @@ class FakeSystem : public JobSystem {
   std::map<std::string, std::vector<std::pair<std::uint64_t, std::optional<std::uint64_t>>>> reports;
   bool extractFails = false;
   bool archiverReplaced = false;  // the held file no longer holds the image
+  // Where the held archiver really is; none: where it was written.
+  std::optional<tessel::Result<std::string>> archiverFinalPath;
   tessel::Result<unsigned long> archiverResult = 0ul;
   std::function<void()> worker;  // started, not yet run
 
@@ -55,7 +64,8 @@ class FakeSystem : public JobSystem {
     const std::string path = JoinPath(folder, name);
     log.push_back("extract " + path + " " + std::to_string(bytes.size()));
     if (extractFails) return tessel::newError("disk full");
-    return std::shared_ptr<HeldFile>(std::make_shared<FakeHeldFile>(log, path, !archiverReplaced));
+    return std::shared_ptr<HeldFile>(
+        std::make_shared<FakeHeldFile>(log, path, !archiverReplaced, archiverFinalPath.value_or(path)));
   }
   tessel::Result<void> CreateFolder(const std::string& path) override {
     log.push_back("mkdir " + path);
@@ -97,8 +107,12 @@ class FakeView : public JobView {
   std::vector<ProgressShown> progress;  // what the taskbar button showed, in order
   std::string saveFolder = "D:\\Games";
   bool checked = false;
+  bool runAtOnce = false;  // a user-interface thread so quick that a step runs before the worker goes on
 
-  void Queue(std::function<void()> step) override { queued.push_back(std::move(step)); }
+  void Queue(std::function<void()> step) override {
+    if (runAtOnce) return step();
+    queued.push_back(std::move(step));
+  }
   std::string SaveFolder() override { return saveFolder; }
   void SetStatus(std::string_view text) override { log.push_back("status " + std::string(text)); }
   void DisableButtons() override { log.push_back("buttons off"); }
@@ -164,6 +178,17 @@ TEST(DownloadJobTexts, OnlyPlainFileNamesCanBeJoined) {
     EXPECT_FALSE(IsPlainFileName(name)) << name;
 }
 
+TEST(DownloadJobTexts, NamesWindowsReservesForDevicesAreRefused) {
+  // Any case, with or without an extension, blanks before the dot dropped as Windows drops them.
+  for (const char* name : {"NUL", "nul", "Nul.zip", "CON", "con.z01", "PRN", "AUX.txt", "NUL .zip", "COM1", "com9.zip",
+                           "LPT1", "lpt9.z02", "COM\xC2\xB9", "lpt\xC2\xB3.zip", "nul.tar.gz"})
+    EXPECT_FALSE(IsPlainFileName(name)) << name;
+  // Names that only begin like a device are ordinary files.
+  for (const char* name : {"NULL", "nul_", "CONSOLE.zip", "COM10", "LPT0.zip", "COM", "xNUL", "AUXILIARY.z01", "a.nul",
+                           "PRN(1.0)_64비트"})
+    EXPECT_TRUE(IsPlainFileName(name)) << name;
+}
+
 TEST(DownloadJobProgress, ShareOfAllParts) {
   using L = std::optional<std::uint64_t>;
   struct Case {
@@ -199,8 +224,8 @@ TEST_F(DownloadJobTest, ASuccessfulRunInOrder) {
                              "download https://h/a.zip -> " + out + "\\a.zip",
                              "download https://h/a.z01 -> " + out + "\\a.z01",
                              "run C:\\Temp\\7za.exe [x] [-y] [-o" + out + "] [" + out + "\\a.zip]",
-                             "release C:\\Temp\\7za.exe",  // held until the archiver ended, then deleted
-                             "delete C:\\Temp\\7za.exe",
+                             "delete C:\\Temp\\7za.exe",  // through the hold, which ends with the archiver's run
+                             "release C:\\Temp\\7za.exe",
                              "delete " + out + "\\a.zip",
                              "delete " + out + "\\a.z01",
                              // the queued steps, on the user-interface thread
@@ -278,6 +303,31 @@ TEST_F(DownloadJobTest, AFailedPartStopsTheRunAndEnablesTheButtons) {
   EXPECT_EQ(view->progress.back(), (ProgressShown{Shown::Error, 500}));
 }
 
+TEST_F(DownloadJobTest, TheHoldEndsBeforeTheButtonsAreEnabledAgain) {
+  // Otherwise a second click at once finds its own archiver still held and cannot replace it.
+  struct Case {
+    const char* name;
+    std::function<void(FakeSystem&, DownloadInfo&)> arrange;
+  } cases[] = {
+      {"a failed part", [](FakeSystem& s, DownloadInfo&) { s.failingDownloads = {"https://h/a.z01"}; }},
+      {"a refused name", [](FakeSystem&, DownloadInfo& i) { i.Outputprefix = "a\\b"; }},
+      {"an archiver error", [](FakeSystem& s, DownloadInfo&) { s.archiverResult = 2ul; }},
+  };
+  for (const Case& c : cases) {
+    system = std::make_shared<FakeSystem>();
+    view = std::make_shared<FakeView>(system->log);
+    view->runAtOnce = true;
+    DownloadInfo info = twoParts();
+    c.arrange(*system, info);
+    run(info);
+    const Log& log = system->log;
+    const auto released = std::find(log.begin(), log.end(), "release C:\\Temp\\7za.exe");
+    const auto enabled = std::find(log.begin(), log.end(), "buttons on");
+    ASSERT_NE(enabled, log.end()) << c.name;
+    EXPECT_LT(released, enabled) << c.name;
+  }
+}
+
 TEST_F(DownloadJobTest, TheArchiversOutcomeDecidesCompletion) {
   const std::string out = "D:\\Games\\P(0.55)_64비트";
   struct Case {
@@ -313,6 +363,27 @@ TEST_F(DownloadJobTest, TheArchiversOutcomeDecidesCompletion) {
   }
 }
 
+TEST_F(DownloadJobTest, TheArchiverStartsByTheFinalPathOfItsHold) {
+  // The temporary folder's path passed through a link: what runs is the held
+  // file where it really is.
+  system->archiverFinalPath = std::string("\\\\?\\C:\\Users\\u\\Temp\\7za.exe");
+  run(twoParts());
+  const std::string out = "D:\\Games\\P(0.55)_64비트";
+  const Log& log = system->log;
+  EXPECT_TRUE(contains(log, "run \\\\?\\C:\\Users\\u\\Temp\\7za.exe [x] [-y] [-o" + out + "] [" + out + "\\a.zip]"));
+  EXPECT_EQ(log.back(), "close");
+
+  // Without a final path nothing runs: the unpacking fails.
+  system = std::make_shared<FakeSystem>();
+  view = std::make_shared<FakeView>(system->log);
+  system->archiverFinalPath = tessel::Result<std::string>(tessel::newError("GetFinalPathNameByHandle"));
+  run(twoParts());
+  EXPECT_EQ(std::count_if(system->log.begin(), system->log.end(), [](auto& l) { return l.rfind("run", 0) == 0; }), 0);
+  EXPECT_TRUE(contains(system->log, "delete C:\\Temp\\7za.exe")) << "the file still goes, through the hold";
+  EXPECT_TRUE(contains(system->log, "notice 압축해제 실패"));
+  EXPECT_EQ(system->log.back(), "buttons on");
+}
+
 TEST_F(DownloadJobTest, TheTaskbarButtonShowsBytesOverAllParts) {
   system->reports["https://h/a.zip"] = {{0, 100}, {50, 100}, {100, 100}};
   system->reports["https://h/a.z01"] = {{0, std::nullopt}, {4096, std::nullopt}};
@@ -344,6 +415,7 @@ TEST_F(DownloadJobTest, NamesThatLeaveTheirFolderAreRefused) {
     std::function<void(DownloadInfo&)> change;
   } cases[] = {
       {"part", [](DownloadInfo& i) { i.Link64[1].Name = "..\\..\\Windows\\evil.dll"; }},
+      {"part named like a device", [](DownloadInfo& i) { i.Link64[1].Name = "NUL.evil"; }},
       {"prefix with separators", [](DownloadInfo& i) { i.Outputprefix = "..\\..\\Windows\\evil"; }},
       {"prefix with a drive", [](DownloadInfo& i) { i.Outputprefix = "C:evil"; }},
       {"version with a separator", [](DownloadInfo& i) { i.Ver = "1)/../../evil("; }},

@@ -119,7 +119,7 @@ TEST(JobSystemFiles, AnEmbeddedFileNeverReplacesWhatIsThere) {
   EXPECT_EQ(nowhere.error().Message().rfind("CreateFile", 0), 0u) << nowhere.error().Message();
 }
 
-TEST(JobSystemFiles, AHeldProgramCanRun) {
+TEST(JobSystemFiles, AHeldProgramRunsByItsFinalPathAndGoesThroughTheHold) {
   ScratchFolder scratch;
   WindowsJobSystem system;
   const std::string image = readFile(fs::path(TESSEL_ARGV_ECHO));
@@ -128,10 +128,25 @@ TEST(JobSystemFiles, AHeldProgramCanRun) {
       scratch.utf8(scratch.path), "7za.exe",
       std::span(reinterpret_cast<const unsigned char*>(image.data()), image.size()));
   ASSERT_TRUE(held) << held.error().Message();
-  tessel::Result<unsigned long> exitCode = system.execCommandRun((*held)->Path(), {scratch / "args.txt", "x", "-y"});
-  ASSERT_TRUE(exitCode) << exitCode.error().Message();
-  EXPECT_EQ(*exitCode, 2u);
-  EXPECT_EQ(readFile(scratch.path / "args.txt"), "x\n-y\n");
+
+  // The final path names the held file literally (\\?\, taken as it stands).
+  tessel::Result<std::string> finalPath = (*held)->FinalPath();
+  ASSERT_TRUE(finalPath) << finalPath.error().Message();
+  ASSERT_EQ(finalPath->rfind("\\\\?\\", 0), 0u) << *finalPath;
+  EXPECT_EQ(::_stricmp(finalPath->substr(4).c_str(), (scratch / "7za.exe").c_str()), 0) << *finalPath;
+
+  for (const std::string& program : {*finalPath, (*held)->Path()}) {
+    fs::remove(scratch.path / "args.txt");
+    tessel::Result<unsigned long> exitCode = system.execCommandRun(program, {scratch / "args.txt", "x", "-y"});
+    ASSERT_TRUE(exitCode) << program << ": " << exitCode.error().Message();
+    EXPECT_EQ(*exitCode, 2u) << program;
+    EXPECT_EQ(readFile(scratch.path / "args.txt"), "x\n-y\n") << program;
+  }
+
+  // Deleted through the hold, which it ends.
+  ASSERT_TRUE((*held)->Remove());
+  held->reset();
+  EXPECT_FALSE(fs::exists(scratch.path / "7za.exe"));
 }
 
 TEST(JobSystemFiles, FoldersAndDeletion) {

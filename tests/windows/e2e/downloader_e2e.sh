@@ -4,12 +4,12 @@
 # a short idle limit), started from C:\e2e, its window worked from outside by
 # the driver. Runs inside a with-wine.sh session with the HTTPS test server up.
 #
-#   downloader_e2e.sh PROGRAM DRIVER PLANTED_PROGRAM HTTPS_STATE WORK_DIR
+#   downloader_e2e.sh PROGRAM DRIVER PLANTED_PROGRAM HTTPS_STATE WORK_DIR ATTACKER
 #
 # Each scenario prints what the user saw; the script fails if any check failed.
 set -uo pipefail
 
-program=$1 driver=$2 planted=$3 https_state=$4 work=$5
+program=$1 driver=$2 planted=$3 https_state=$4 work=$5 attacker=$6
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../../.." && pwd)
 
@@ -87,10 +87,12 @@ failed_run() {
   start_program
   drive click "다운로드 시작"
   check "the notice \"$2\" is shown" drive wait-notice "$2"
-  check "no completion notice" drive no-notice "다운로드를 완료하였습니다."
   drive answer-notice "$2"
   check "the start button is enabled again" drive wait-enabled "다운로드 시작"
   check "the change-folder button is enabled again" drive wait-enabled "경로변경"
+  # Only now could a completion wrongly queued after the failure show.
+  sleep 1
+  check "no completion notice" drive no-notice "다운로드를 완료하였습니다."
 }
 
 mkdir -p "$run" "$work"
@@ -182,6 +184,131 @@ partial=$(size_of "$out/product.z01")
 check "the partial part is left ($partial of $(size_of "$files/product.z01") bytes)" \
   test "$partial" != missing -a "$partial" -lt "$(size_of "$files/product.z01")"
 
+# ---- What runs, and what is left running ----
+
+# The user's TEMP and TMP values as "NAME TYPE DATA" lines, and putting them back.
+temp_values() { wine reg query 'HKCU\Environment' 2>/dev/null | tr -d '\r' | sed -n 's/^ *\(TEMP\|TMP\) \+\(REG_[A-Z_]*\) \+/\1 \2 /p'; }
+restore_temp() {
+  local name type data
+  while read -r name type data; do
+    wine reg add 'HKCU\Environment' /v "$name" /t "$type" /d "$data" /f >/dev/null 2>&1
+  done <<<"$1"
+}
+set_temp() {
+  local name
+  for name in TEMP TMP; do wine reg add 'HKCU\Environment' /v "$name" /t REG_SZ /d "$1" /f >/dev/null 2>&1; done
+}
+is_fresh_archiver() { test -e "$1" && ! cmp -s "$planted" "$1"; }
+
+say "== a writable %TEMP%\\7za.exe, a temporary folder reached through a link that is re-pointed during the download, and a program that keeps attacking the held archiver"
+link_temp=$WINEPREFIX/drive_c/e2e-temp   # TEMP and TMP name it; a link, as a junction would be on Windows
+temp_a=$WINEPREFIX/drive_c/e2e-temp-a    # where the link leads when the archiver is written
+temp_b=$WINEPREFIX/drive_c/e2e-temp-b    # where it leads from the middle of the download: a stranger's program
+rm -rf "$link_temp" "$temp_a" "$temp_b"
+mkdir -p "$temp_a" "$temp_b"
+ln -s e2e-temp-a "$link_temp"
+cp "$planted" "$temp_a/7za.exe"
+cp "$planted" "$temp_b/7za.exe"
+saved_temp=$(temp_values)
+trap 'set_dpi 96; scenario; restore_temp "$saved_temp"' EXIT
+set_temp 'C:\e2e-temp'
+scenario "slow product.z01"
+rm -rf "$out"
+start_program
+drive click "다운로드 시작"
+check "the second part is downloading" drive wait-text "2 번째 파일을 다운로드 중입니다.."
+check "the writable planted program was replaced by a fresh archiver" is_fresh_archiver "$temp_a/7za.exe"
+wine "$attacker" 'C:\e2e-temp\7za.exe' 'C:\e2e-temp-b\7za.exe' 3 'C:\e2e-temp-b\attack-report.txt'
+read -r tries successes < <(head -n 1 "$temp_b/attack-report.txt" | tr -d '\r')
+check "the attacker tried ($tries tries)" test "${tries:-0}" -gt 0
+check "no attempt to delete, rename, replace or write the held archiver succeeded ($(tail -n +2 "$temp_b/attack-report.txt" | tr -d '\r' | sort | uniq -c | tr '\n' ' '))" \
+  test "${successes:-1}" = 0
+ln -sfn e2e-temp-b "$link_temp"
+check "the completion notice is shown" drive wait-notice "다운로드를 완료하였습니다."
+drive answer-notice "다운로드를 완료하였습니다."
+expect_exit
+check "the carried archiver ran: the unpacked folder equals the product" diff -r "$work/product" "$out"
+check "the planted program never ran" test ! -e "$temp_a/planted-ran" -a ! -e "$temp_b/planted-ran"
+check "the archiver is gone from where it was written" test ! -e "$temp_a/7za.exe"
+check "nothing was deleted through the re-pointed link" cmp -s "$planted" "$temp_b/7za.exe"
+restore_temp "$saved_temp"
+rm -rf "$link_temp" "$temp_a" "$temp_b"
+
+say "== a second run after a failure, in the same process"
+scenario "404 product.z01"
+rm -rf "$out"
+start_program
+drive click "다운로드 시작"
+check "the notice \"다운로드 실패\" is shown" drive wait-notice "다운로드 실패"
+drive answer-notice "다운로드 실패"
+check "the start button is enabled again" drive wait-enabled "다운로드 시작"
+scenario
+drive click "다운로드 시작"
+check "the second run completes" drive wait-notice "다운로드를 완료하였습니다."
+drive answer-notice "다운로드를 완료하였습니다."
+expect_exit
+check "the unpacked folder equals the product" diff -r "$work/product" "$out"
+check "the parts are gone" parts_gone
+check "the archiver is gone" no_archiver
+
+# A product whose unpacking takes a while: 2.9 MB of random bytes and 500 MB
+# of zeros, which compress to almost nothing, in the same four volumes.
+make_slow_product() {
+  python3 - "$1" <<'PY'
+import os, random, shutil, subprocess, sys
+out = os.path.abspath(sys.argv[1])
+product, files = os.path.join(out, "product"), os.path.join(out, "files")
+shutil.rmtree(out, ignore_errors=True)
+os.makedirs(product)
+os.makedirs(files)
+with open(os.path.join(product, "random.bin"), "wb") as f:
+    f.write(random.Random(18).randbytes(2_900_000))
+with open(os.path.join(product, "zeros.bin"), "wb") as f:
+    block = bytes(1 << 20)
+    for _ in range(500):
+        f.write(block)
+subprocess.run(["zip", "-q", "-X", "-r", "-s", "1m", os.path.join(files, "product.zip"), "."], cwd=product, check=True)
+shutil.rmtree(product)
+made = sorted(os.listdir(files))
+if made != ["product.z01", "product.z02", "product.z03", "product.zip"]:
+    sys.exit(f"make_slow_product: zip made {made}")
+PY
+}
+
+say "== the window closed while unpacking: the archiver ends with the program, and a relaunch completes"
+if make_slow_product "$work/slow"; then
+  cp "$work"/slow/files/product.* "$files/"
+  scenario
+  rm -rf "$out"
+  start_program
+  drive click "다운로드 시작"
+  check "the archiver is unpacking" drive wait-process 7za.exe
+  drive close "$title"
+  check "the archiver is gone within a second" drive process-gone 7za.exe
+  expect_exit
+  cp "$work"/files/product.* "$files/"
+  rm -rf "$out" "$work/slow"
+  start_program
+  drive click "다운로드 시작"
+  check "the relaunch completes" drive wait-notice "다운로드를 완료하였습니다."
+  drive answer-notice "다운로드를 완료하였습니다."
+  expect_exit
+  check "the unpacked folder equals the product" diff -r "$work/product" "$out"
+else
+  fail "the slow product could not be made"
+fi
+
+say "== the folder dialog keeps the window disabled, so that no run starts with the old folder"
+start_program
+drive click "경로변경"
+check "the folder dialog is shown" drive wait-notice "경로 선택"
+check "the window is disabled while the dialog is open" drive window-disabled "$title"
+drive cancel-dialog "경로 선택"
+check "the start button can be pressed again" drive wait-enabled "다운로드 시작"
+check "the save folder is kept" drive wait-text 'C:\e2e'
+drive close "$title"
+expect_exit
+
 # ---- Behind the user's proxy ----
 # downloader_e2e_proxy.exe (built beside the program) carries the same product
 # from https://parts.test:PORT/, a name that only the test server's loopback
@@ -259,6 +386,10 @@ proxy_scenarios() {
   restore_user_proxy
 }
 proxy_scenarios
+
+# The completed runs opened the explorer, which Wine keeps running with this
+# script's output inherited; end it, so that the test's output can close.
+wine taskkill /f /im explorer.exe >/dev/null 2>&1
 
 if ((failures)); then
   say "e2e: $failures check(s) failed"
