@@ -5,6 +5,7 @@
 #include "sysbind/kernel32.h"
 #include "sysbind/winhttp.h"
 #include "sysbind/undef_macros.h"
+#include "tessel/result.h"
 #include "tessel/uniquehandle.h"
 
 namespace app {

@@ -14,8 +14,10 @@
 #undef CreateFile
 #undef CreateProcess
 #undef DeleteFile
+#undef FormatMessage
 #undef FindResource
 #undef GetFileAttributes
+#undef GetFinalPathNameByHandle
 #undef GetLocaleInfo
 #undef GetModuleFileName
 #undef GetModuleHandle
