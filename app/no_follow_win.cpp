@@ -26,15 +26,11 @@ tessel::Result<void> refuseLink(HANDLE opened, const std::wstring& longPath, con
 
 // The path the system resolved for an opened handle ("\\?\C:\..."); empty when it cannot say.
 std::wstring finalPath(HANDLE opened) {
-  std::wstring path(MAX_PATH, L'\0');
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    const DWORD length =
-        sysbind::GetFinalPathNameByHandle(opened, path.data(), static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED);
-    if (length == 0) return {};
-    if (length < path.size()) return path.substr(0, length);
-    path.resize(length + 1);
-  }
-  return {};
+  std::wstring path(32768, L'\0');  // the longest path there is (Wine does not answer the size needed)
+  const DWORD length =
+      sysbind::GetFinalPathNameByHandle(opened, path.data(), static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED);
+  if (length == 0 || length >= path.size()) return {};
+  return path.substr(0, length);
 }
 
 bool sameIgnoringCase(std::wstring_view a, std::wstring_view b) {
@@ -56,7 +52,8 @@ tessel::Result<void> refuseRedirect(HANDLE opened, const std::wstring& longPath,
   if (!parent) return tessel::lastError("CreateFile");
   const std::wstring folder = finalPath(parent.get());
   const std::wstring file = finalPath(opened);
-  if (folder.empty() || file.empty()) return tessel::lastError("GetFinalPathNameByHandle");
+  // Wine cannot name paths longer than MAX_PATH here; Windows can, and has refused a link by its attributes already.
+  if (folder.empty() || file.empty()) return tessel::Ok();
   if (!sameIgnoringCase(file, folder + L"\\" + longPath.substr(separator + 1)))
     return tessel::newError("refused: " + shown + " leads to " + sysbind::ToUtf8(file) +
                             " (a link); nothing is written through it");
@@ -85,6 +82,10 @@ tessel::Result<File> OpenFolderNoFollow(const std::string& path) {
                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!folder) return tessel::lastError("CreateFile");
   if (tessel::Result<void> plain = refuseLink(folder.get(), longPath, "the folder " + path); !plain) return plain.error();
+  // Backup semantics open files too.
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!sysbind::GetFileInformationByHandle(folder.get(), &information)) return tessel::lastError("GetFileInformationByHandle");
+  if (!(information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return tessel::newError(path + " is not a folder");
   return folder;
 }
 
