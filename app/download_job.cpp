@@ -27,9 +27,11 @@ class Run {
 
  private:
   tessel::Result<void> downloadParts();
-  tessel::Result<unsigned long> runArchiver();
+  tessel::Result<unsigned long> runArchiver(std::string& errorTail);
   void show(const ProgressShown& progress);
-  void fail(std::string_view notice);
+  void fail(std::string_view notice, const FailureRecord& failure);
+  // The record of a failure not tied to one part.
+  static FailureRecord runFailure(std::string cause) { return {"-", "-", std::move(cause)}; }
   void setStatus(std::string text) {
     view->Queue([view = view, text = std::move(text)] { view->SetStatus(text); });
   }
@@ -41,26 +43,46 @@ class Run {
   std::shared_ptr<JobView> view;
   std::string outputFolder;
   std::vector<std::string> partPaths;
+  std::shared_ptr<HeldFolder> heldOutput;  // for the whole run: no link can take its place
   ProgressShown shown;  // last progress queued
 };
 
 void Run::operator()() {
   // Make the output folder under the save folder; a failure shows at the first part.
   const std::string folderName = OutputFolderName(info);
-  if (!checkPlainName("output folder", folderName)) return fail(downloadFailedNotice);
+  if (tessel::Result<void> named = checkPlainName("output folder", folderName); !named)
+    return fail(downloadFailedNotice, runFailure(named.error().Message()));
   outputFolder = JoinPath(view->SaveFolder(), folderName);
-  if (!system->isExistFile(outputFolder)) (void)system->CreateFolder(outputFolder);
+  tessel::Result<void> created = tessel::Ok();
+  if (!system->isExistFile(outputFolder)) created = system->CreateFolder(outputFolder);
+  // The folder is held from here on; one that is a link (planted by anyone) is refused.
+  tessel::Result<std::shared_ptr<HeldFolder>> held = system->HoldFolder(outputFolder);
+  if (!held) {
+    const std::string cause = created ? held.error().Message() : created.error().Message();
+    return fail(downloadFailedNotice, runFailure("output folder " + outputFolder + ": " + cause));
+  }
+  heldOutput = std::move(*held);
 
   // Nothing to download is a broken manifest, not a finished download.
-  if (info.Link64.empty() || !downloadParts()) return fail(downloadFailedNotice);
+  if (info.Link64.empty()) return fail(downloadFailedNotice, runFailure("the manifest lists no 64-bit parts"));
+  if (tessel::Result<void> downloaded = downloadParts(); !downloaded) {
+    const LinkInfo& part = info.Link64[partPaths.size() - 1];
+    return fail(downloadFailedNotice, {part.Name, UrlHost(part.URL), downloaded.error().Message()});
+  }
 
   // Unpack from the first part; the archiver finds the other volumes beside it.
   setStatus(std::string(unpackingStatus));
   show({ProgressShown::State::Indeterminate, shown.completed});
-  const tessel::Result<unsigned long> exitCode = runArchiver();
+  std::string errorTail;
+  const tessel::Result<unsigned long> exitCode = runArchiver(errorTail);
   (void)archiver->Remove();
   archiver.reset();  // the hold ends with the archiver's run, and the file with it
-  if (!exitCode || *exitCode >= firstArchiverErrorCode) return fail(unpackFailedNotice);
+  if (!exitCode || *exitCode >= firstArchiverErrorCode) {
+    std::string cause = exitCode ? "the archiver exited with " + std::to_string(*exitCode)
+                                 : "the archiver did not run: " + exitCode.error().Message();
+    if (!errorTail.empty()) cause += "; its last error lines: " + errorTail;
+    return fail(unpackFailedNotice, {info.Link64.front().Name, "-", cause});
+  }
 
   // Clean up; files that cannot be deleted stay.
   for (const std::string& partPath : partPaths) (void)system->RemoveFile(partPath);
@@ -96,13 +118,13 @@ tessel::Result<void> Run::downloadParts() {
 // Runs the held archiver once its bytes are the carried image's. It is
 // started by its final path, which names the held file itself whatever the
 // temporary folder's path passes through.
-tessel::Result<unsigned long> Run::runArchiver() {
+tessel::Result<unsigned long> Run::runArchiver(std::string& errorTail) {
   tessel::Result<std::string> finalPath = archiver->FinalPath();
   if (!finalPath) return finalPath.error();
   tessel::Result<bool> same = archiver->HoldsExactly(archiverImage);
   if (!same) return same.error();
   if (!*same) return tessel::newError("the archiver file is not the carried archiver: " + *finalPath);
-  return system->execCommandRun(*finalPath, {"x", "-y", "-o" + outputFolder, partPaths.front()});
+  return system->execCommandRun(*finalPath, {"x", "-y", "-o" + outputFolder, partPaths.front()}, errorTail);
 }
 
 // Queues the progress unless the button already shows it.
@@ -112,17 +134,51 @@ void Run::show(const ProgressShown& progress) {
   view->Queue([view = view, progress] { view->ShowProgress(progress); });
 }
 
-// Shows notice from the worker, then enables the buttons again; the files
-// stay. The hold on the archiver ends first, so that a click as soon as the
-// buttons are enabled can replace the file.
-void Run::fail(std::string_view notice) {
+// Logs why, shows notice from the worker, then enables the buttons again; the
+// files stay. The hold on the archiver ends first, so that a click as soon as
+// the buttons are enabled can replace the file.
+void Run::fail(std::string_view notice, const FailureRecord& failure) {
   show({ProgressShown::State::Error, shown.completed});
+  heldOutput.reset();  // the user may move or delete the folder while the notice shows
+  system->LogFailure(failure);
   system->ShowNotice(notice);
   archiver.reset();
   view->Queue([view = view] { view->EnableButtons(); });
 }
 
 }  // namespace
+
+std::string FailureLine(const FailureRecord& failure) {
+  std::string line = failure.part + " | " + failure.host + " | " + failure.cause;
+  for (char& c : line)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+  return line;
+}
+
+std::string UrlHost(std::string_view url) {
+  const std::size_t scheme = url.find("://");
+  std::string_view rest = scheme == std::string_view::npos ? url : url.substr(scheme + 3);
+  rest = rest.substr(0, rest.find_first_of("/?#\\"));
+  // A user name and password stay out of the log.
+  if (const std::size_t at = rest.rfind('@'); at != std::string_view::npos) rest.remove_prefix(at + 1);
+  return rest.empty() ? "-" : std::string(rest);
+}
+
+std::string LastLines(std::string_view text, std::size_t count) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find_first_of("\r\n"), text.size());
+    const std::string_view line = text.substr(0, end);
+    if (line.find_first_not_of(" \t") != std::string_view::npos) lines.push_back(line);
+    text.remove_prefix(std::min(end + 1, text.size()));
+  }
+  std::string joined;
+  for (std::size_t i = lines.size() > count ? lines.size() - count : 0; i < lines.size(); ++i) {
+    if (!joined.empty()) joined += " / ";
+    joined += lines[i];
+  }
+  return joined;
+}
 
 std::string DownloadingStatus(int n) {
   char text[64];

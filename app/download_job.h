@@ -78,6 +78,32 @@ ProgressShown PartProgress(std::size_t index, std::size_t count, std::uint64_t r
 // the server said, the body's length.
 using DownloadProgress = std::function<void(std::uint64_t received, std::optional<std::uint64_t> length)>;
 
+// A folder the job opened and holds, so that nobody can rename, delete or
+// replace it (by a link, say) until the hold ends (when this object is destroyed).
+class HeldFolder {
+ public:
+  virtual ~HeldFolder() = default;
+};
+
+// Why a run failed, as the failure log keeps it: the part (or "-"), the host
+// it came from (or "-") and the cause in words.
+struct FailureRecord {
+  std::string part;
+  std::string host;
+  std::string cause;
+  friend bool operator==(const FailureRecord&, const FailureRecord&) = default;
+};
+// The record as the log line's text after its time: "part | host | cause",
+// with line breaks and other control characters shown as blanks.
+std::string FailureLine(const FailureRecord& failure);
+// The host of an address, with its port if given, without any user name or
+// password; "-" when the address names none.
+std::string UrlHost(std::string_view url);
+
+// The last count lines of text that hold more than blanks, joined with " / "
+// (what the log keeps of the archiver's error stream).
+std::string LastLines(std::string_view text, std::size_t count);
+
 // A file the job wrote and holds open, so that nobody can change, rename or
 // delete it until the hold ends (when this object is destroyed).
 class HeldFile {
@@ -111,20 +137,29 @@ class JobSystem {
                                                                      const std::string& name,
                                                                      std::span<const unsigned char> bytes) = 0;
   virtual tessel::Result<void> CreateFolder(const std::string& path) = 0;
+  // Opens the folder and holds it; an error when it is a link, junction or
+  // other reparse point (nothing is then written through it) or cannot be opened.
+  virtual tessel::Result<std::shared_ptr<HeldFolder>> HoldFolder(const std::string& path) = 0;
   virtual tessel::Result<void> RemoveFile(const std::string& path) = 0;
   // Stores the body of a GET of url at path (created or truncated first).
   // Succeeds only on a 2xx answer whose body arrived whole; reports progress
-  // on the calling thread as it goes.
+  // on the calling thread as it goes. A path that is a link or reparse
+  // point is refused, and nothing is written through it.
   virtual tessel::Result<void> DownloadFile(const std::string& path, const std::string& url,
                                             const DownloadProgress& progress) = 0;
   // Runs program with arguments, window hidden, waits for it and returns
-  // its exit code; an error when it cannot be started or waited for.
+  // its exit code; an error when it cannot be started or waited for. The
+  // last lines it wrote to its error stream are left in errorTail.
   virtual tessel::Result<unsigned long> execCommandRun(const std::string& program,
-                                                       const std::vector<std::string>& arguments) = 0;
+                                                       const std::vector<std::string>& arguments,
+                                                       std::string& errorTail) = 0;
   // Opens folder in the system's file explorer, not waited for.
   virtual void OpenFolder(const std::string& folder) = 0;
   // Shows a notice with no owner; blocks the calling thread until dismissed.
   virtual void ShowNotice(std::string_view text) = 0;
+  // Appends one line for failure, with the local time, to the failure log;
+  // a log that cannot be written is left out (the notice still shows).
+  virtual void LogFailure(const FailureRecord& failure) = 0;
   // Runs work on a new thread that nobody waits for.
   virtual void StartWorker(std::function<void()> work) = 0;
 };
@@ -162,9 +197,10 @@ class JobView {
 void StartDownloadJob(const DownloadInfo& info, std::span<const unsigned char> archiverImage,
                       std::shared_ptr<JobSystem> system, std::shared_ptr<JobView> view);
 
-// The worker's steps (worker thread). A failed part shows
-// downloadFailedNotice; an archiver that cannot start, is not the carried
-// image or exits with an error shows unpackFailedNotice. Either way the
+// The worker's steps (worker thread). A failed part, or an output folder
+// that is a link or cannot be held, shows downloadFailedNotice; an archiver
+// that cannot start, is not the carried image or exits with an error shows
+// unpackFailedNotice. Either way the failure's reason is logged first, the
 // buttons are enabled again and the downloaded parts stay.
 void RunDownloadWorker(const DownloadInfo& info, std::shared_ptr<HeldFile> archiver,
                        std::span<const unsigned char> archiverImage, std::shared_ptr<JobSystem> system,

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/user_proxy.h"
+#include "app/no_follow_win.h"
 #include "app/win_handles.h"
 #include "app/winhttp_error.h"
 #include "sysbind/text.h"
@@ -180,10 +181,11 @@ tessel::Result<void> copyBody(HINTERNET request, HANDLE file, const TransferLimi
 
 tessel::Result<void> DownloadFile(const std::string& path, const std::string& url, const TransferLimits& limits,
                                   const DownloadProgress& progress) {
-  // The part file first: it exists (empty) even when the request fails.
-  File file(sysbind::CreateFile(ToUtf16(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return tessel::lastError("CreateFile");
+  // The part file first: it exists (empty) even when the request fails. A
+  // link in its place is refused before anything is truncated through it.
+  tessel::Result<File> file = OpenFileNoFollow(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+  if (!file) return file.error();
+  if (!sysbind::SetEndOfFile(file->get())) return tessel::lastError("SetEndOfFile");
 
   tessel::Result<Address> address = crackUrl(url);
   if (!address) return address.error();
@@ -203,7 +205,7 @@ tessel::Result<void> DownloadFile(const std::string& path, const std::string& ur
   if (!status) return alongRoute(status.error(), route);
   if (*status < 200 || *status > 299)
     return alongRoute(tessel::newError("HTTP status " + std::to_string(*status) + ": " + url), route);
-  tessel::Result<void> copied = copyBody(request->get(), file.get(), limits, progress);
+  tessel::Result<void> copied = copyBody(request->get(), file->get(), limits, progress);
   if (!copied) return alongRoute(copied.error(), route);
   return copied;
 }

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <thread>
 
+#include "app/error_stream_win.h"
+#include "app/failure_log_win.h"
+#include "app/no_follow_win.h"
 #include "app/tessel_wrap.h"
 #include "app/win_handles.h"
 #include "sysbind/text.h"
@@ -87,6 +90,16 @@ tessel::Result<void> WindowsHeldFile::Remove() {
   return deleteWhenClosed(deleter.get());
 }
 
+// A folder held open without delete sharing: it cannot be renamed, deleted or
+// replaced by a link until the hold ends.
+class WindowsHeldFolder : public HeldFolder {
+ public:
+  explicit WindowsHeldFolder(File handle) : handle(std::move(handle)) {}
+
+ private:
+  File handle;
+};
+
 tessel::Result<bool> WindowsHeldFile::HoldsExactly(std::span<const unsigned char> bytes) {
   std::vector<unsigned char> buffer(64 * 1024);
   std::uint64_t offset = 0;
@@ -126,13 +139,22 @@ tessel::Result<KernelObject> newKillOnCloseJob() {
 }  // namespace
 
 tessel::Result<unsigned long> StartHidden(const std::string& program, const std::vector<std::string>& arguments,
-                                          bool wait, Quoting quoting) {
+                                          bool wait, Quoting quoting, std::string* errorTail) {
   const std::wstring application = ToUtf16(program);
   std::wstring commandLine = ToUtf16(CommandLine(program, arguments, quoting));
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = SW_HIDE;
+  // The error stream through a pipe whose write end is the only handle the child inherits.
+  std::unique_ptr<ErrorStreamReader> errors;
+  if (wait && errorTail) {
+    tessel::Result<std::unique_ptr<ErrorStreamReader>> pipe = ErrorStreamReader::Create();
+    if (!pipe) return pipe.error();
+    errors = std::move(*pipe);
+    startup.dwFlags |= STARTF_USESTDHANDLES;
+    startup.hStdError = errors->ChildEnd();
+  }
   PROCESS_INFORMATION started{};
   // A waited-for child runs in a job of its own, which the system closes
   // when this process ends (closing the window ends it at once), so that the
@@ -142,11 +164,12 @@ tessel::Result<unsigned long> StartHidden(const std::string& program, const std:
   if (!job) return job.error();
   const DWORD flags = CREATE_NO_WINDOW | (wait ? CREATE_SUSPENDED : 0);
   // The program is named separately, so no search path can substitute another.
-  if (!sysbind::CreateProcess(application.c_str(), commandLine.data(), nullptr, nullptr, FALSE, flags, nullptr,
-                              nullptr, &startup, &started))
+  if (!sysbind::CreateProcess(application.c_str(), commandLine.data(), nullptr, nullptr, errors ? TRUE : FALSE, flags,
+                              nullptr, nullptr, &startup, &started))
     return tessel::lastError("CreateProcess");
   KernelObject process(started.hProcess);
   KernelObject thread(started.hThread);
+  if (errors) errors->Start();
   if (!wait) return 0ul;
   if (!sysbind::AssignProcessToJobObject(job->get(), process.get())) {
     tessel::Error error = tessel::lastError("AssignProcessToJobObject");
@@ -162,6 +185,7 @@ tessel::Result<unsigned long> StartHidden(const std::string& program, const std:
     return tessel::lastError("WaitForSingleObject");
   DWORD exitCode = 0;
   if (!sysbind::GetExitCodeProcess(process.get(), &exitCode)) return tessel::lastError("GetExitCodeProcess");
+  if (errors) *errorTail = LastLines(errors->Finish(), 3);
   return static_cast<unsigned long>(exitCode);
 }
 
@@ -174,7 +198,7 @@ tessel::Result<std::string> WindowsJobSystem::TempFolder() {
 }
 
 bool WindowsJobSystem::isExistFile(const std::string& path) {
-  if (sysbind::GetFileAttributes(ToUtf16(path).c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+  if (sysbind::GetFileAttributes(LongPath(path).c_str()) != INVALID_FILE_ATTRIBUTES) return true;
   const DWORD code = sysbind::GetLastError();
   return code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND;
 }
@@ -217,12 +241,19 @@ tessel::Result<std::shared_ptr<HeldFile>> WindowsJobSystem::ExtractEmbedFile(con
 }
 
 tessel::Result<void> WindowsJobSystem::CreateFolder(const std::string& path) {
-  if (!sysbind::CreateDirectory(ToUtf16(path).c_str(), nullptr)) return tessel::lastError("CreateDirectory");
+  if (!sysbind::CreateDirectory(LongPath(path).c_str(), nullptr)) return tessel::lastError("CreateDirectory");
   return tessel::Ok();
 }
 
+tessel::Result<std::shared_ptr<HeldFolder>> WindowsJobSystem::HoldFolder(const std::string& path) {
+  tessel::Result<File> folder = OpenFolderNoFollow(path);
+  if (!folder) return folder.error();
+  return std::shared_ptr<HeldFolder>(std::make_shared<WindowsHeldFolder>(std::move(*folder)));
+}
+
 tessel::Result<void> WindowsJobSystem::RemoveFile(const std::string& path) {
-  if (!sysbind::DeleteFile(ToUtf16(path).c_str())) return tessel::lastError("DeleteFile");
+  // DeleteFile removes a link itself, never what it points to.
+  if (!sysbind::DeleteFile(LongPath(path).c_str())) return tessel::lastError("DeleteFile");
   return tessel::Ok();
 }
 
@@ -232,8 +263,9 @@ tessel::Result<void> WindowsJobSystem::DownloadFile(const std::string& path, con
 }
 
 tessel::Result<unsigned long> WindowsJobSystem::execCommandRun(const std::string& program,
-                                                               const std::vector<std::string>& arguments) {
-  return StartHidden(program, arguments, true);
+                                                               const std::vector<std::string>& arguments,
+                                                               std::string& errorTail) {
+  return StartHidden(program, arguments, true, Quoting::WhenNeeded, &errorTail);
 }
 
 void WindowsJobSystem::OpenFolder(const std::string& folder) {
@@ -244,6 +276,12 @@ void WindowsJobSystem::OpenFolder(const std::string& folder) {
 }
 
 void WindowsJobSystem::ShowNotice(std::string_view text) { MsgBox(text); }
+
+void WindowsJobSystem::LogFailure(const FailureRecord& failure) {
+  FailureRecord described = failure;
+  described.cause = WithSystemText(failure.cause);
+  (void)AppendFailureLog(FailureLine(described));
+}
 
 void WindowsJobSystem::StartWorker(std::function<void()> work) { std::thread(std::move(work)).detach(); }
 

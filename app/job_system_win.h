@@ -22,14 +22,18 @@ class WindowsJobSystem : public JobSystem {
   tessel::Result<std::shared_ptr<HeldFile>> ExtractEmbedFile(const std::string& folder, const std::string& name,
                                                              std::span<const unsigned char> bytes) override;
   tessel::Result<void> CreateFolder(const std::string& path) override;
+  // Opened without following links (no_follow_win.h) and held without delete sharing.
+  tessel::Result<std::shared_ptr<HeldFolder>> HoldFolder(const std::string& path) override;
   tessel::Result<void> RemoveFile(const std::string& path) override;
   tessel::Result<void> DownloadFile(const std::string& path, const std::string& url,
                                     const DownloadProgress& progress) override;
-  tessel::Result<unsigned long> execCommandRun(const std::string& program,
-                                               const std::vector<std::string>& arguments) override;
+  tessel::Result<unsigned long> execCommandRun(const std::string& program, const std::vector<std::string>& arguments,
+                                               std::string& errorTail) override;
   // explorer.exe from the Windows folder, given the folder as its one quoted argument.
   void OpenFolder(const std::string& folder) override;
   void ShowNotice(std::string_view text) override;
+  // Appends to the failure log (failure_log_win.h), the system's words added to error codes.
+  void LogFailure(const FailureRecord& failure) override;
   // A detached thread: the process may end while it runs (closing the window does).
   void StartWorker(std::function<void()> work) override;
 
@@ -40,9 +44,11 @@ class WindowsJobSystem : public JobSystem {
 // Starts program with the arguments (each passed through as one argument)
 // and its window hidden; with wait, runs it in a job object that ends it
 // when this process ends, waits until it ends and returns its exit code.
-// Errors: the failing call ("CreateProcess", "AssignProcessToJobObject", ...)
-// with the system's code.
+// With errorTail (and wait), the child's error stream is read through a pipe
+// and its last lines left there. Errors: the failing call ("CreateProcess",
+// "AssignProcessToJobObject", ...) with the system's code.
 tessel::Result<unsigned long> StartHidden(const std::string& program, const std::vector<std::string>& arguments,
-                                          bool wait, Quoting quoting = Quoting::WhenNeeded);
+                                          bool wait, Quoting quoting = Quoting::WhenNeeded,
+                                          std::string* errorTail = nullptr);
 
 }  // namespace app

@@ -108,6 +108,9 @@ class Extraction {
   std::vector<std::unique_ptr<WorkerTools>> tools_;  // one per worker, by worker number
   WorkPool pool_;                                    // after tools_: its threads end before the tools go
   std::uint64_t folderEntries_ = 0;
+  std::shared_ptr<const Folder> lastHeldFolder_;  // the folder of the batch's last file task
+  unsigned heldFoldersInBatch_ = 0;               // distinct folders the batch's tasks hold open
+  static constexpr unsigned maxHeldFoldersPerBatch = 64;
 };
 
 // A folder: a name ending in a separator, or an empty entry with the DOS folder attribute.
@@ -142,8 +145,10 @@ void Extraction::planEntry(const CentralEntry& entry) {
     batch_.Report(batch_.AddReport(*name)).Refused(path.error().Message());
     return;
   }
-  // Its checks must see the files written before it.
-  if (batch_.Touches(*path)) runBatch();
+  // Its checks must see the files written before it. Every file task holds its
+  // folder open until the batch ends: bound how many folders a batch holds,
+  // well below a process's limit of open files.
+  if (batch_.Touches(*path) || heldFoldersInBatch_ >= maxHeldFoldersPerBatch) runBatch();
   std::size_t report = batch_.AddReport(*name);
   if (isFolderEntry(entry, *path))
     planFolder(report, *path);
@@ -181,13 +186,20 @@ void Extraction::planFile(const CentralEntry& entry, std::size_t report, const S
     batch_.Report(report).Warning("a file of that name exists and was kept (-y replaces it)");
     return;
   }
-  FileTask task{entry, std::move(*folder), std::move(finalPath), modificationTime(entry)};
+  std::shared_ptr<const Folder> held = output_.Held(*folder);
+  if (held != lastHeldFolder_) {
+    lastHeldFolder_ = held;
+    ++heldFoldersInBatch_;
+  }
+  FileTask task{entry, std::move(*folder), std::move(held), std::move(finalPath), modificationTime(entry)};
   task.entry.rawName = {};
   task.entry.extra = {};
   batch_.AddFile(std::move(task), path);
 }
 
 void Extraction::runBatch() {
+  heldFoldersInBatch_ = 0;
+  lastHeldFolder_.reset();
   if (batch_.Empty()) return;
   std::vector<FileTask>& files = batch_.Files();
   // Largest first, so that no large file starts last while the other workers idle;
@@ -202,7 +214,7 @@ void Extraction::extractFile(WorkerTools& tools, const FileTask& task) {
   EntryReport& report = batch_.Report(task.report);
   auto pending = [&] {
     std::lock_guard lock(temporaryLock_);
-    return output_.CreateTemporary(task.folder);
+    return task.heldFolder ? output_.CreateTemporary(task.heldFolder) : output_.CreateTemporary(task.folder);
   }();
   if (!pending) {
     report.Error(pending.error().Message());

@@ -7,16 +7,20 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
+#include <memory>
+
 #include "archiver/central_directory.h"
 #include "archiver/entry_report.h"
 #include "archiver/file_time.h"
 #include "archiver/path_safety.h"
+#include "archiver/platform.h"
 
 namespace archiver {
 
@@ -24,6 +28,7 @@ namespace archiver {
 struct FileTask {
   CentralEntry entry;  // rawName and extra are cleared: they pointed into the directory reader's buffer
   std::string folder;
+  std::shared_ptr<const Folder> heldFolder;  // folder, held open until the file is written
   std::string finalPath;
   std::optional<FileTime> time;  // the modification time to restore, if the entry has one
   std::size_t report = 0;        // the entry's report in the batch

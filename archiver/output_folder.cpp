@@ -8,42 +8,68 @@ tessel::Result<OutputFolder> OutputFolder::Create(const std::string& path) {
   auto absolute = AbsoluteFolderPath(path);
   if (!absolute) return absolute.error();
   if (auto made = MakeDirectoryTree(*absolute); !made) return made.error();
-  return OutputFolder(std::move(*absolute));
+  auto held = Folder::OpenRoot(*absolute);
+  if (!held) return held.error();
+  return OutputFolder(std::move(*absolute), std::move(*held));
 }
 
 tessel::Result<std::string> OutputFolder::EnsureFolder(std::span<const std::string> components) {
   std::string key;
   for (const std::string& component : components) key += component + '/';
-  // Entries of one folder usually follow each other: skip the system calls then.
+  // Entries of one folder usually follow each other: the held chain serves them all.
   if (key == lastComponents_ && !lastFolder_.empty()) return lastFolder_;
-  std::string folder = root_;
+  // Each step opened relative to the one held above it, so no link on the way is followed.
+  std::vector<std::shared_ptr<const Folder>> chain;
+  const Folder* parent = rootFolder_.get();
   for (const std::string& component : components) {
-    folder = JoinPath(folder, component);
-    if (auto made = MakeDirectory(folder); !made) return made.error();
+    auto child = parent->OpenChild(component);
+    if (!child) return child.error();
+    chain.push_back(std::make_shared<const Folder>(std::move(*child)));
+    parent = chain.back().get();
   }
+  chain_ = std::move(chain);
   lastComponents_ = std::move(key);
-  lastFolder_ = folder;
-  return folder;
+  lastFolder_ = parent->Path();
+  return lastFolder_;
+}
+
+std::shared_ptr<const Folder> OutputFolder::Held(const std::string& folder) const {
+  if (folder == root_) return rootFolder_;
+  std::shared_ptr<const Folder> held = chain_.empty() ? rootFolder_ : chain_.back();
+  return held->Path() == folder ? held : nullptr;
 }
 
 tessel::Result<PendingFile> OutputFolder::CreateTemporary(const std::string& folder) {
+  std::shared_ptr<const Folder> held = Held(folder);
+  if (!held) return tessel::newError("the folder '" + folder + "' was not prepared for writing");
+  return CreateTemporary(std::move(held));
+}
+
+tessel::Result<PendingFile> OutputFolder::CreateTemporary(std::shared_ptr<const Folder> held) {
+  const std::string folder = held->Path();
   // A name no archive is likely to hold; taken names are skipped.
   for (int attempt = 0; attempt < 100; ++attempt) {
     char name[48];
     std::snprintf(name, sizeof name, ".7za-%08x-%u.tmp", processId_, ++temporaryCounter_);
-    std::string path = JoinPath(folder, name);
-    auto file = File::CreateNew(path);
-    if (file) return PendingFile{std::move(path), std::move(*file)};
-    if (QueryPath(path) == PathKind::Missing) return file.error();
+    auto file = held->CreateNewFile(name);
+    if (file) return PendingFile{JoinPath(folder, name), std::move(*file), held, name};
+    if (QueryPath(JoinPath(folder, name)) == PathKind::Missing) return file.error();
   }
   return tessel::newError("cannot find a free temporary name in the folder");
 }
 
 tessel::Result<void> OutputFolder::Commit(PendingFile& pending, const std::string& finalPath) {
-  auto closed = pending.file.Close();
-  if (closed) closed = MoveReplacing(pending.temporaryPath, finalPath);
+  // The final name, in the pending file's own held folder.
+  const std::string prefix = JoinPath(pending.folder->Path(), "");
+  tessel::Result<void> closed = tessel::Ok();
+  if (finalPath.size() <= prefix.size() || finalPath.compare(0, prefix.size(), prefix) != 0 ||
+      finalPath.find_first_of("/\\", prefix.size()) != std::string::npos)
+    closed = tessel::newError("'" + finalPath + "' is not in the folder of its temporary file");
+  if (closed) closed = pending.file.Close();
+  if (closed) closed = pending.folder->MoveReplacing(pending.temporaryName, finalPath.substr(prefix.size()));
   if (!closed) {
-    (void)RemoveFile(pending.temporaryPath);
+    (void)pending.file.Close();
+    (void)pending.folder->RemoveFile(pending.temporaryName);
     return closed;
   }
   return tessel::Ok();
@@ -51,7 +77,7 @@ tessel::Result<void> OutputFolder::Commit(PendingFile& pending, const std::strin
 
 void OutputFolder::Discard(PendingFile& pending) {
   (void)pending.file.Close();
-  (void)RemoveFile(pending.temporaryPath);
+  (void)pending.folder->RemoveFile(pending.temporaryName);
 }
 
 }  // namespace archiver

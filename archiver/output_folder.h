@@ -4,18 +4,23 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "archiver/platform.h"
 #include "tessel/result.h"
 
 namespace archiver {
 
-// A file being written under a temporary name in its final folder.
+// A file being written under a temporary name in its final folder, which
+// stays held until the file is committed or discarded.
 struct PendingFile {
   std::string temporaryPath;
   File file;
+  std::shared_ptr<const Folder> folder;
+  std::string temporaryName;
 };
 
 // One thread at a time, but for Commit and Discard: they change nothing in
@@ -27,10 +32,18 @@ class OutputFolder {
 
   const std::string& Root() const noexcept { return root_; }
   // Creates the folders root/components[0]/.../components[n-1] as needed and
-  // returns the path of the last; an existing file (or link) in the way is an error.
+  // returns the path of the last; an existing file (or link) in the way is an
+  // error. The folders stay held until another chain is asked for.
   tessel::Result<std::string> EnsureFolder(std::span<const std::string> components);
-  // Creates a new, empty file with a name of its own in folder.
+  // The held folder EnsureFolder returned last (or the root) when its path is
+  // folder, else none. A file task keeps it, so that the folder stays held
+  // (and is written through that handle) after other chains were asked for.
+  std::shared_ptr<const Folder> Held(const std::string& folder) const;
+  // Creates a new, empty file with a name of its own in folder, which is the
+  // folder EnsureFolder returned last (or the root).
   tessel::Result<PendingFile> CreateTemporary(const std::string& folder);
+  // Creates a new, empty file with a name of its own in a folder Held gave.
+  tessel::Result<PendingFile> CreateTemporary(std::shared_ptr<const Folder> held);
   // Closes the pending file and renames it to finalPath, replacing a file there;
   // on failure the temporary file is deleted.
   tessel::Result<void> Commit(PendingFile& pending, const std::string& finalPath);
@@ -38,9 +51,12 @@ class OutputFolder {
   void Discard(PendingFile& pending);
 
  private:
-  explicit OutputFolder(std::string root) : root_(std::move(root)), processId_(ProcessId()) {}
+  OutputFolder(std::string root, Folder held)
+      : root_(std::move(root)), rootFolder_(std::make_shared<const Folder>(std::move(held))), processId_(ProcessId()) {}
 
   std::string root_;
+  std::shared_ptr<const Folder> rootFolder_;
+  std::vector<std::shared_ptr<const Folder>> chain_;  // the folders of lastFolder_ below the root, held
   std::string lastFolder_;      // the folder EnsureFolder returned last ...
   std::string lastComponents_;  // ... for these components, joined with '/'
   std::uint32_t processId_;  // in temporary names, so that two runs never share one

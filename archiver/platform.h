@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -44,12 +45,53 @@ class File {
   Result<void> Close();
 
  private:
+  friend class Folder;
 #ifdef _WIN32
   void* handle_ = nullptr;
 #else
   int fd_ = -1;
 #endif
   std::string path_;  // for error texts
+};
+
+// A folder held open while entries are written into it, so that what is made
+// in it lands in it even if someone swaps a link into its path meanwhile:
+// on POSIX its descriptor, relative to which every file is made (openat with
+// O_NOFOLLOW); on Windows a handle opened as itself (FILE_FLAG_OPEN_REPARSE_POINT)
+// without delete or write sharing, which keeps the folder from being renamed,
+// removed or made into a junction while it is held. Move-only.
+class Folder {
+ public:
+  Folder() = default;
+  Folder(Folder&& other) noexcept;
+  Folder& operator=(Folder&& other) noexcept;
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  ~Folder();
+
+  // Opens an existing folder: the output folder as the command line names it.
+  static Result<Folder> OpenRoot(const std::string& path);
+  // Creates the folder name in this one if missing and opens it; a link,
+  // junction or other reparse point (or a file) of that name is an error.
+  Result<Folder> OpenChild(std::string_view name) const;
+  // Creates a new file name in this folder; fails when anything, a link
+  // included, has that name already.
+  Result<File> CreateNewFile(std::string_view name) const;
+  // Renames from to to in this folder, replacing a file there (a link there
+  // is replaced itself, never followed).
+  Result<void> MoveReplacing(std::string_view from, std::string_view to) const;
+  // Deletes the file name in this folder.
+  Result<void> RemoveFile(std::string_view name) const;
+
+  const std::string& Path() const noexcept { return path_; }
+
+ private:
+#ifdef _WIN32
+  void* handle_ = nullptr;
+#else
+  int fd_ = -1;
+#endif
+  std::string path_;
 };
 
 enum class PathKind { Missing, File, Directory, Other };

@@ -108,6 +108,68 @@ Result<void> File::Close() {
   return tessel::Ok();
 }
 
+Folder::Folder(Folder&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) { other.fd_ = -1; }
+
+Folder& Folder::operator=(Folder&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.fd_;
+    path_ = std::move(other.path_);
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+Folder::~Folder() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Result<Folder> Folder::OpenRoot(const std::string& path) {
+  Folder folder;
+  folder.fd_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder.fd_ < 0) return systemError("cannot open the folder", path);
+  folder.path_ = path;
+  return folder;
+}
+
+Result<Folder> Folder::OpenChild(std::string_view name) const {
+  const std::string child(name);
+  Folder folder;
+  folder.path_ = JoinPath(path_, name);
+  if (::mkdirat(fd_, child.c_str(), 0777) != 0 && errno != EEXIST)
+    return systemError("cannot create the folder", folder.path_);
+  // O_NOFOLLOW: a link of that name fails here instead of being entered.
+  folder.fd_ = ::openat(fd_, child.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (folder.fd_ < 0) {
+    if (errno == ELOOP || errno == ENOTDIR)
+      return tessel::newError("'" + folder.path_ + "' exists and is not a plain folder (a file or a link)");
+    return systemError("cannot open the folder", folder.path_);
+  }
+  return folder;
+}
+
+Result<File> Folder::CreateNewFile(std::string_view name) const {
+  const std::string child(name);
+  File file;
+  file.path_ = JoinPath(path_, name);
+  file.fd_ = ::openat(fd_, child.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (file.fd_ < 0) return systemError("cannot create", file.path_);
+  return file;
+}
+
+Result<void> Folder::MoveReplacing(std::string_view from, std::string_view to) const {
+  const std::string source(from), target(to);
+  if (::renameat(fd_, source.c_str(), fd_, target.c_str()) != 0)
+    return systemError("cannot rename the file to", JoinPath(path_, to));
+  return tessel::Ok();
+}
+
+Result<void> Folder::RemoveFile(std::string_view name) const {
+  const std::string child(name);
+  if (::unlinkat(fd_, child.c_str(), 0) != 0) return systemError("cannot delete", JoinPath(path_, name));
+  return tessel::Ok();
+}
+
 PathKind QueryPath(const std::string& path) {
   struct stat status;
   if (::lstat(path.c_str(), &status) != 0) return errno == ENOENT || errno == ENOTDIR ? PathKind::Missing : PathKind::Other;

@@ -53,6 +53,21 @@ std::string quoted(const std::string& text) {
   return result;
 }
 
+// A path in the form that works at any length: paths of this layer carry
+// \\?\ already; others (the archive named on the command line) are made
+// full and given it, so that an archive in a folder longer than MAX_PATH opens.
+std::wstring longForm(const std::string& path) {
+  std::wstring wide = toWide(path);
+  if (wide.empty() || wide.starts_with(L"\\\\?\\") || wide.starts_with(L"\\\\.\\")) return wide;
+  DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (length == 0) return wide;
+  std::wstring full(length, L'\0');
+  length = GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
+  if (length == 0 || length >= full.size()) return wide;
+  full.resize(length);
+  return full.starts_with(L"\\\\") ? L"\\\\?\\UNC\\" + full.substr(2) : L"\\\\?\\" + full;
+}
+
 tessel::Error systemError(std::string_view what, const std::string& path, DWORD code = GetLastError()) {
   return tessel::newError(std::string(what) + " '" + shown(path) + "': " + describe(code));
 }
@@ -90,7 +105,7 @@ File::~File() {
 }
 
 Result<File> File::OpenRead(const std::string& path) {
-  HANDLE handle = CreateFileW(toWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+  HANDLE handle = CreateFileW(longForm(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return systemError("cannot open", path);
   File file;
@@ -161,8 +176,87 @@ Result<void> File::Close() {
   return tessel::Ok();
 }
 
+Folder::Folder(Folder&& other) noexcept : handle_(other.handle_), path_(std::move(other.path_)) {
+  other.handle_ = nullptr;
+}
+
+Folder& Folder::operator=(Folder&& other) noexcept {
+  if (this != &other) {
+    if (handle_) CloseHandle(handle_);
+    handle_ = other.handle_;
+    path_ = std::move(other.path_);
+    other.handle_ = nullptr;
+  }
+  return *this;
+}
+
+Folder::~Folder() {
+  if (handle_) CloseHandle(handle_);
+}
+
+namespace {
+
+// Opens a folder as itself and holds it (reading shared only: nobody can
+// rename, remove or turn it into a junction meanwhile); a reparse point, on
+// the handle or, as Wine reports a Unix link, on the path, is refused.
+Result<HANDLE> openHeldFolder(const std::string& path, bool refuseLinks) {
+  const std::wstring wide = toWide(path);
+  DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (refuseLinks ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+  HANDLE handle = CreateFileW(wide.c_str(), FILE_LIST_DIRECTORY | SYNCHRONIZE, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, flags, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return systemError("cannot open the folder", path);
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!GetFileInformationByHandle(handle, &information)) {
+    DWORD code = GetLastError();
+    CloseHandle(handle);
+    return systemError("cannot open the folder", path, code);
+  }
+  DWORD pathAttributes = GetFileAttributesW(wide.c_str());
+  bool link = (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
+              (pathAttributes != INVALID_FILE_ATTRIBUTES && (pathAttributes & FILE_ATTRIBUTE_REPARSE_POINT));
+  if (!(information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || (refuseLinks && link)) {
+    CloseHandle(handle);
+    return tessel::newError(quoted(shown(path)) + " exists and is not a plain folder (a file or a link)");
+  }
+  return handle;
+}
+
+}  // namespace
+
+Result<Folder> Folder::OpenRoot(const std::string& path) {
+  auto handle = openHeldFolder(path, false);
+  if (!handle) return handle.error();
+  Folder folder;
+  folder.handle_ = *handle;
+  folder.path_ = path;
+  return folder;
+}
+
+Result<Folder> Folder::OpenChild(std::string_view name) const {
+  std::string path = JoinPath(path_, name);
+  if (!CreateDirectoryW(toWide(path).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+    return systemError("cannot create the folder", path);
+  auto handle = openHeldFolder(path, true);
+  if (!handle) return handle.error();
+  Folder folder;
+  folder.handle_ = *handle;
+  folder.path_ = std::move(path);
+  return folder;
+}
+
+Result<File> Folder::CreateNewFile(std::string_view name) const {
+  // CREATE_NEW never opens what is there, a link included; the held folder keeps its path ours.
+  return File::CreateNew(JoinPath(path_, name));
+}
+
+Result<void> Folder::MoveReplacing(std::string_view from, std::string_view to) const {
+  return archiver::MoveReplacing(JoinPath(path_, from), JoinPath(path_, to));
+}
+
+Result<void> Folder::RemoveFile(std::string_view name) const { return archiver::RemoveFile(JoinPath(path_, name)); }
+
 PathKind QueryPath(const std::string& path) {
-  DWORD attributes = GetFileAttributesW(toWide(path).c_str());
+  DWORD attributes = GetFileAttributesW(longForm(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     DWORD code = GetLastError();
     return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? PathKind::Missing : PathKind::Other;

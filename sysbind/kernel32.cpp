@@ -45,6 +45,18 @@ constinit Export<decltype(&::GetFileAttributesW)> GetFileAttributes{kernel32, "G
 constinit Export<decltype(&::GetWindowsDirectoryW)> GetWindowsDirectory{kernel32, "GetWindowsDirectoryW"};
 constinit Export<decltype(&::GetCurrentDirectoryW)> GetCurrentDirectory{kernel32, "GetCurrentDirectoryW"};
 constinit Export<decltype(&::GetFullPathNameW)> GetFullPathName{kernel32, "GetFullPathNameW"};
+constinit BoolExport<decltype(&::GetFileInformationByHandle)> GetFileInformationByHandle{kernel32,
+                                                                                          "GetFileInformationByHandle"};
+constinit BoolExport<decltype(&::SetEndOfFile)> SetEndOfFile{kernel32, "SetEndOfFile"};
+constinit Export<decltype(&::GetFinalPathNameByHandleW)> GetFinalPathNameByHandle{kernel32,
+                                                                                  "GetFinalPathNameByHandleW"};
+constinit BoolExport<decltype(&::CreatePipe)> CreatePipe{kernel32, "CreatePipe"};
+constinit BoolExport<decltype(&::SetHandleInformation)> SetHandleInformation{kernel32, "SetHandleInformation"};
+
+constinit Export<decltype(&::GetLocalTime)> GetLocalTime{kernel32, "GetLocalTime"};
+constinit Export<DWORD(WINAPI*)(DWORD, LPCVOID, DWORD, DWORD, LPWSTR, DWORD, void*)> FormatMessage{kernel32,
+                                                                                                "FormatMessageW"};
+constinit Export<decltype(&::LocalFree)> LocalFree{kernel32, "LocalFree"};
 
 constinit BoolExport<decltype(&::CreateProcessW)> CreateProcess{kernel32, "CreateProcessW"};
 constinit Export<decltype(&::ResumeThread)> ResumeThread{kernel32, "ResumeThread"};

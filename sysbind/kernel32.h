@@ -53,6 +53,18 @@ extern Export<decltype(&::GetFileAttributesW)> GetFileAttributes;
 extern Export<decltype(&::GetWindowsDirectoryW)> GetWindowsDirectory;
 extern Export<decltype(&::GetCurrentDirectoryW)> GetCurrentDirectory;
 extern Export<decltype(&::GetFullPathNameW)> GetFullPathName;
+extern BoolExport<decltype(&::GetFileInformationByHandle)> GetFileInformationByHandle;
+extern BoolExport<decltype(&::SetEndOfFile)> SetEndOfFile;
+extern Export<decltype(&::GetFinalPathNameByHandleW)> GetFinalPathNameByHandle;
+extern BoolExport<decltype(&::CreatePipe)> CreatePipe;
+extern BoolExport<decltype(&::SetHandleInformation)> SetHandleInformation;
+
+// The local time and the system's texts for error codes.
+extern Export<decltype(&::GetLocalTime)> GetLocalTime;
+// Its arguments pointer (a va_list*, whose type carries an attribute that a
+// template argument drops) is spelled as a plain pointer; none is ever passed.
+extern Export<DWORD(WINAPI*)(DWORD, LPCVOID, DWORD, DWORD, LPWSTR, DWORD, void*)> FormatMessage;
+extern Export<decltype(&::LocalFree)> LocalFree;
 
 // Child processes, and the job object that ends them with the program.
 extern BoolExport<decltype(&::CreateProcessW)> CreateProcess;

@@ -15,6 +15,7 @@
 #undef CreateJobObject
 #undef CreateProcess
 #undef DeleteFile
+#undef FormatMessage
 #undef FindResource
 #undef GetFileAttributes
 #undef GetFinalPathNameByHandle

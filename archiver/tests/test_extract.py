@@ -68,6 +68,15 @@ class SplitAndSingleArchives(ArchiverTest):
         self.assertExit(extract(self.scratch / "long.zip", self.scratch / "out"), 0)
         self.assertEqual((self.scratch / "out" / name).read_bytes(), b"deep")
 
+    def test_an_archive_and_output_folder_in_a_folder_longer_than_260_characters(self):
+        # As the downloader runs it for a long save folder: both paths given without a long-path prefix.
+        folder = self.scratch / ("d" * 100) / ("e" * 100) / ("f" * 80)
+        folder.mkdir(parents=True)
+        zf.write_zip(folder / "long.zip", [zf.Entry(b"file.txt", b"from a long folder")])
+        self.assertGreater(len(arg_path(folder / "long.zip")), 260)
+        self.assertExit(extract(folder / "long.zip", folder / "out"), 0)
+        self.assertEqual((folder / "out/file.txt").read_bytes(), b"from a long folder")
+
     def test_relative_output_folder(self):
         archive = self.scratch / "a.zip"
         zf.write_zip(archive, [zf.Entry(b"dir/file.txt", b"relative\n")])

@@ -3,13 +3,16 @@ names the archive, volume or entry; nothing is written outside the output
 folder; no damaged file is left under an entry's name; the good entries are
 still extracted where the format allows."""
 
+import os
 import random
+import signal
 import subprocess
+import time
 import unittest
 from pathlib import Path
 
 import zip_fixture as zf
-from harness import ArchiverTest, extract, tree
+from harness import ARCHIVER, IN_WINE, ArchiverTest, arg_path, extract, tree
 
 GOOD = [zf.Entry(b"good/first.txt", b"first good entry\n"), zf.Entry(b"good/second.txt", b"second good entry\n" * 50)]
 
@@ -134,6 +137,33 @@ class UnsafeNames(ArchiveFaultTest):
         self.assertFalse((box / "out/file.txt").is_symlink(), "the link itself is replaced")
         self.assertEqual((box / "out/file.txt").read_bytes(), b"new")
         self.assertEqual((box / "out/good/first.txt").read_bytes(), GOOD[0].data)
+
+    @unittest.skipIf(IN_WINE, "stops the native process with signals; on Windows the held folder cannot be renamed")
+    def test_a_folder_swapped_for_a_link_during_extraction_is_not_followed(self):
+        # The archiver is stopped while it writes the first file of sub/, sub is moved away and a link
+        # to outside put in its place; what follows in sub/ must still land in the folder it made.
+        box = self.scratch / "box"
+        (box / "outside").mkdir(parents=True)
+        out = box / "out"
+        zf.write_zip(box / "s.zip", [zf.Entry(b"sub/big.bin", b"\0" * (96 << 20)),
+                                     zf.Entry(b"sub/after.txt", b"written after the swap")])
+        archiver = subprocess.Popen([ARCHIVER, "x", "-y", "-o" + arg_path(out), arg_path(box / "s.zip")],
+                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        deadline = time.monotonic() + 60
+        while not list((out / "sub").glob(".7za-*.tmp")) and archiver.poll() is None and time.monotonic() < deadline:
+            pass
+        archiver.send_signal(signal.SIGSTOP)
+        try:
+            self.assertFalse((out / "sub/big.bin").exists(), "the first file was done before the swap")
+            os.rename(out / "sub", box / "moved")
+            (out / "sub").symlink_to(box / "outside", target_is_directory=True)
+        finally:
+            archiver.send_signal(signal.SIGCONT)
+        stdout, stderr = archiver.communicate(timeout=120)
+        self.assertEqual(list((box / "outside").iterdir()), [], stderr.decode())
+        self.assertEqual(archiver.returncode, 0, stderr.decode())
+        self.assertEqual((box / "moved/after.txt").read_bytes(), b"written after the swap")
+        self.assertEqual((box / "moved/big.bin").stat().st_size, 96 << 20)
 
     def test_name_that_is_neither_utf8_nor_oem_is_refused(self):
         # 0xFF is a lead byte nowhere in CP949 and never valid in UTF-8.

@@ -37,6 +37,17 @@ class FakeHeldFile : public HeldFile {
   tessel::Result<std::string> finalPath;
 };
 
+// The output folder as held; its release is logged too.
+class FakeHeldFolder : public HeldFolder {
+ public:
+  FakeHeldFolder(Log& log, std::string path) : log(log), path(std::move(path)) {}
+  ~FakeHeldFolder() override { log.push_back("release " + path); }
+
+ private:
+  Log& log;
+  std::string path;
+};
+
 // Records every system operation; chosen ones fail.
 class FakeSystem : public JobSystem {
  public:
@@ -45,6 +56,9 @@ class FakeSystem : public JobSystem {
   std::set<std::string> existing;          // paths isExistFile answers yes for
   std::set<std::string> undeletable;       // paths RemoveFile fails for
   std::set<std::string> failingDownloads;  // URLs whose download fails
+  std::set<std::string> links;             // folders HoldFolder refuses as links
+  bool mkdirFails = false;
+  std::string archiverErrorTail;           // what the archiver wrote to its error stream
   // What each URL's download reports, in order, as (received, length).
   std::map<std::string, std::vector<std::pair<std::uint64_t, std::optional<std::uint64_t>>>> reports;
   bool extractFails = false;
@@ -69,7 +83,13 @@ class FakeSystem : public JobSystem {
   }
   tessel::Result<void> CreateFolder(const std::string& path) override {
     log.push_back("mkdir " + path);
+    if (mkdirFails) return tessel::newError("CreateDirectory: Error 5");
     return tessel::Ok();
+  }
+  tessel::Result<std::shared_ptr<HeldFolder>> HoldFolder(const std::string& path) override {
+    log.push_back("hold " + path);
+    if (links.count(path)) return tessel::newError("it is a link or reparse point: refused");
+    return std::shared_ptr<HeldFolder>(std::make_shared<FakeHeldFolder>(log, path));
   }
   tessel::Result<void> RemoveFile(const std::string& path) override {
     log.push_back("delete " + path);
@@ -83,15 +103,17 @@ class FakeSystem : public JobSystem {
     if (failingDownloads.count(url)) return tessel::newError("connection refused");
     return tessel::Ok();
   }
-  tessel::Result<unsigned long> execCommandRun(const std::string& program,
-                                               const std::vector<std::string>& arguments) override {
+  tessel::Result<unsigned long> execCommandRun(const std::string& program, const std::vector<std::string>& arguments,
+                                               std::string& errorTail) override {
     std::string line = "run " + program;
     for (const std::string& a : arguments) line += " [" + a + "]";
     log.push_back(line);
+    errorTail = archiverErrorTail;
     return archiverResult;
   }
   void OpenFolder(const std::string& folder) override { log.push_back("open " + folder); }
   void ShowNotice(std::string_view text) override { log.push_back("notice " + std::string(text)); }
+  void LogFailure(const FailureRecord& failure) override { log.push_back("log " + FailureLine(failure)); }
   void StartWorker(std::function<void()> work) override {
     log.push_back("worker");
     worker = std::move(work);
@@ -221,6 +243,7 @@ TEST_F(DownloadJobTest, ASuccessfulRunInOrder) {
                              "buttons off",
                              "worker",
                              "mkdir " + out,
+                             "hold " + out,
                              "download https://h/a.zip -> " + out + "\\a.zip",
                              "download https://h/a.z01 -> " + out + "\\a.z01",
                              "run C:\\Temp\\7za.exe [x] [-y] [-o" + out + "] [" + out + "\\a.zip]",
@@ -228,6 +251,7 @@ TEST_F(DownloadJobTest, ASuccessfulRunInOrder) {
                              "release C:\\Temp\\7za.exe",
                              "delete " + out + "\\a.zip",
                              "delete " + out + "\\a.z01",
+                             "release " + out,  // held for the whole run
                              // the queued steps, on the user-interface thread
                              "status 1 번째 파일을 다운로드 중입니다..",
                              "status 파일 다운로드 완료..",
@@ -289,8 +313,11 @@ TEST_F(DownloadJobTest, AFailedPartStopsTheRunAndEnablesTheButtons) {
   const Log afterWorker(std::find(log.begin(), log.end(), "worker") + 1, log.end());
   EXPECT_EQ(afterWorker, (Log{
                              "mkdir " + out,
+                             "hold " + out,
                              "download https://h/a.zip -> " + out + "\\a.zip",
                              "download https://h/a.z01 -> " + out + "\\a.z01",
+                             "release " + out,
+                             "log a.z01 | h | connection refused",  // the reason, before the notice
                              "notice 다운로드 실패",  // shown by the worker, before the steps run
                              "release C:\\Temp\\7za.exe",  // the worker ended; the archiver stays
                              "status 1 번째 파일을 다운로드 중입니다..",
@@ -426,9 +453,89 @@ TEST_F(DownloadJobTest, NamesThatLeaveTheirFolderAreRefused) {
     DownloadInfo info = twoParts();
     c.change(info);
     run(info);
-    for (const std::string& line : system->log) EXPECT_EQ(line.find("evil"), std::string::npos) << c.name << ": " << line;
+    for (const std::string& line : system->log) {
+      if (line.rfind("log ", 0) == 0) continue;  // the failure log names what was refused
+      EXPECT_EQ(line.find("evil"), std::string::npos) << c.name << ": " << line;
+    }
     EXPECT_TRUE(contains(system->log, "notice 다운로드 실패")) << c.name;
     EXPECT_EQ(system->log.back(), "buttons on") << c.name;
+  }
+}
+
+TEST(DownloadJobTexts, FailureLinesNameTheHostOnly) {
+  const std::pair<const char*, const char*> hosts[] = {
+      {"https://dl.example/zelfa/a.zip?token=1&x=2", "dl.example"},
+      {"https://localhost:48462/a.zip", "localhost:48462"},
+      {"https://user:secret@dl.example:8443/a", "dl.example:8443"},  // no password in a log
+      {"https://dl.example", "dl.example"},
+      {"https://dl.example?q", "dl.example"},
+      {"no address", "no address"},
+      {"https:///a.zip", "-"},
+      {"", "-"},
+  };
+  for (const auto& [url, host] : hosts) EXPECT_EQ(UrlHost(url), host) << url;
+  EXPECT_EQ(FailureLine({"a.zip", "h", "first\r\nsecond\tthird"}), "a.zip | h | first  second third")
+      << "one failure stays one line";
+}
+
+TEST(DownloadJobTexts, TheLastLinesOfAnErrorStream) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"", ""},
+      {"only\r\n", "only"},
+      {"a\r\nb\r\n\r\n  \r\nc\nd", "b / c / d"},  // blank lines do not count
+      {"cut off at the end of a long line without a break", "cut off at the end of a long line without a break"},
+  };
+  for (const auto& [text, last] : cases) EXPECT_EQ(LastLines(text, 3), last) << text;
+}
+
+TEST_F(DownloadJobTest, EveryFailureIsLoggedWithItsReasonBeforeItsNotice) {
+  const std::string out = "D:\\Games\\P(0.55)_64비트";
+  struct Case {
+    const char* name;
+    std::function<void(FakeSystem&, DownloadInfo&)> arrange;
+    std::string logged;
+    const char* notice;
+  } cases[] = {
+      {"output folder is a link", [&](FakeSystem& s, DownloadInfo&) { s.links = {out}; },
+       "- | - | output folder " + out + ": it is a link or reparse point: refused", "다운로드 실패"},
+      {"output folder cannot be made", [&](FakeSystem& s, DownloadInfo&) {
+         s.mkdirFails = true;
+         s.links = {out};  // what a failed creation leaves is never held
+       },
+       "- | - | output folder " + out + ": CreateDirectory: Error 5", "다운로드 실패"},
+      {"a part fails", [](FakeSystem& s, DownloadInfo&) { s.failingDownloads = {"https://h/a.z01"}; },
+       "a.z01 | h | connection refused", "다운로드 실패"},
+      {"a part name leaves its folder", [](FakeSystem&, DownloadInfo& i) { i.Link64[1].Name = "..\\x"; },
+       "..\\x | h | part name is not a plain file name: \"..\\x\"", "다운로드 실패"},
+      {"no parts", [](FakeSystem&, DownloadInfo& i) { i.Link64.clear(); },
+       "- | - | the manifest lists no 64-bit parts", "다운로드 실패"},
+      {"archiver error", [](FakeSystem& s, DownloadInfo&) {
+         s.archiverResult = 2ul;
+         s.archiverErrorTail = "7za: error: a.zip: CRC mismatch";
+       },
+       "a.zip | - | the archiver exited with 2; its last error lines: 7za: error: a.zip: CRC mismatch", "압축해제 실패"},
+      {"archiver cannot start", [](FakeSystem& s, DownloadInfo&) { s.archiverResult = tessel::newError("CreateProcess: Error 2"); },
+       "a.zip | - | the archiver did not run: CreateProcess: Error 2", "압축해제 실패"},
+      {"archiver replaced", [](FakeSystem& s, DownloadInfo&) { s.archiverReplaced = true; },
+       "a.zip | - | the archiver did not run: the archiver file is not the carried archiver: C:\\Temp\\7za.exe",
+       "압축해제 실패"},
+  };
+  for (const Case& c : cases) {
+    system = std::make_shared<FakeSystem>();
+    view = std::make_shared<FakeView>(system->log);
+    DownloadInfo info = twoParts();
+    c.arrange(*system, info);
+    run(info);
+    const Log& log = system->log;
+    const auto logged = std::find(log.begin(), log.end(), "log " + c.logged);
+    ASSERT_NE(logged, log.end()) << c.name << ": " << ::testing::PrintToString(log);
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](auto& l) { return l.rfind("log ", 0) == 0; }), 1) << c.name;
+    ASSERT_NE(logged + 1, log.end()) << c.name;
+    EXPECT_EQ(*(logged + 1), std::string("notice ") + c.notice) << c.name;
+    if (!system->links.empty()) {
+      EXPECT_EQ(std::count_if(log.begin(), log.end(), [](auto& l) { return l.rfind("download", 0) == 0; }), 0)
+          << c.name << ": nothing is written into a folder that is a link";
+    }
   }
 }
 

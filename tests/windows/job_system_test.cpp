@@ -1,7 +1,9 @@
 // The download job's system operations on Windows: files, child processes
 // and HTTPS downloads from a loopback server (started by the test runner;
 // scripts/https-server.py).
+#include "app/failure_log_win.h"
 #include "app/job_system_win.h"
+#include "app/no_follow_win.h"
 #include "app/window_job_view.h"
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <regex>
 #include <sstream>
 
 namespace app {
@@ -137,9 +140,12 @@ TEST(JobSystemFiles, AHeldProgramRunsByItsFinalPathAndGoesThroughTheHold) {
 
   for (const std::string& program : {*finalPath, (*held)->Path()}) {
     fs::remove(scratch.path / "args.txt");
-    tessel::Result<unsigned long> exitCode = system.execCommandRun(program, {scratch / "args.txt", "x", "-y"});
+    std::string errorTail = "stale";
+    tessel::Result<unsigned long> exitCode =
+        system.execCommandRun(program, {scratch / "args.txt", "x", "-y"}, errorTail);
     ASSERT_TRUE(exitCode) << program << ": " << exitCode.error().Message();
     EXPECT_EQ(*exitCode, 2u) << program;
+    EXPECT_EQ(errorTail, "") << program << ": it wrote nothing to its error stream";
     EXPECT_EQ(readFile(scratch.path / "args.txt"), "x\n-y\n") << program;
   }
 
@@ -159,6 +165,77 @@ TEST(JobSystemFiles, FoldersAndDeletion) {
   std::ofstream(scratch.path / "gone").put('x');
   ASSERT_TRUE(system.RemoveFile(scratch / "gone"));
   EXPECT_FALSE(system.RemoveFile(scratch / "gone"));
+}
+
+TEST(JobSystemFiles, TheOutputFolderIsHeldAsItself) {
+  ScratchFolder scratch;
+  WindowsJobSystem system;
+  const std::string folder = scratch / "out";
+  ASSERT_TRUE(system.CreateFolder(folder));
+  const std::wstring wide = (scratch.path / "out").wstring();
+  {
+    tessel::Result<std::shared_ptr<HeldFolder>> held = system.HoldFolder(folder);
+    ASSERT_TRUE(held) << held.error().Message();
+    // Files go in as usual while it is held. (That nobody can move or remove it meanwhile is
+    // Windows' sharing rule for folders, which Wine does not apply to renames.)
+    std::ofstream(scratch.path / "out" / "part").put('x');
+    EXPECT_TRUE(system.RemoveFile(folder + "\\part"));
+  }
+  EXPECT_TRUE(MoveFileW(wide.c_str(), (scratch.path / "moved").wstring().c_str()));
+  EXPECT_FALSE(system.HoldFolder(scratch / "missing"));
+  std::ofstream(scratch.path / "file").put('x');
+  EXPECT_FALSE(system.HoldFolder(scratch / "file")) << "a file is not a folder";
+}
+
+TEST(JobSystemFiles, APathLongerThanMaxPathWorks) {
+  ScratchFolder scratch;
+  WindowsJobSystem system;
+  // Five levels of 60 characters: the part's path is well over 260 characters.
+  std::string folder = scratch.utf8(scratch.path);
+  for (int level = 0; level < 5; ++level) {
+    folder += "\\" + std::string(58, static_cast<char>('a' + level)) + "_" + std::to_string(level);
+    ASSERT_TRUE(system.CreateFolder(folder)) << folder.size();
+  }
+  const std::string part = folder + "\\part.zip";
+  ASSERT_GT(part.size(), 300u);
+  EXPECT_TRUE(system.isExistFile(folder));
+  tessel::Result<std::shared_ptr<HeldFolder>> held = system.HoldFolder(folder);
+  ASSERT_TRUE(held) << held.error().Message();
+  tessel::Result<File> file = OpenFileNoFollow(part, GENERIC_WRITE, 0);
+  ASSERT_TRUE(file) << file.error().Message();
+  file->reset();
+  EXPECT_TRUE(system.isExistFile(part));
+  EXPECT_TRUE(system.RemoveFile(part));
+  EXPECT_FALSE(system.isExistFile(part));
+  held->reset();
+  // The library's remove_all cannot take such paths: the folders go one by one.
+  for (int level = 0; level < 5; ++level) {
+    EXPECT_TRUE(RemoveDirectoryW(LongPath(folder).c_str())) << GetLastError();
+    folder.resize(folder.find_last_of('\\'));
+  }
+}
+
+// ---- The failure log ----
+
+TEST(FailureLog, LinesAreAppendedWithTheLocalTime) {
+  tessel::Result<std::string> path = FailureLogPath();
+  ASSERT_TRUE(path) << path.error().Message();
+  EXPECT_NE(path->find("\\누리소프트\\젤파 다운로더\\failures.log"), std::string::npos) << *path;
+  const std::string mark = "job_system_test " + std::to_string(GetCurrentProcessId());
+  ASSERT_TRUE(AppendFailureLog("a.zip | h | first " + mark));
+  ASSERT_TRUE(AppendFailureLog("a.zip | h | second " + mark));
+  const std::string text = readFile(fs::path(reinterpret_cast<const char8_t*>(path->c_str())));
+  const std::regex line("\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2} \\| a\\.zip \\| h \\| first " + mark +
+                        "\r\n\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2} \\| a\\.zip \\| h \\| second " + mark + "\r\n$");
+  EXPECT_TRUE(std::regex_search(text, line)) << text;
+}
+
+TEST(FailureLog, ErrorCodesGetTheSystemsWords) {
+  const std::string described = WithSystemText("CreateFile: Error 5");
+  EXPECT_EQ(described.rfind("CreateFile: Error 5 (", 0), 0u) << described;
+  EXPECT_EQ(described.back(), ')') << described;
+  EXPECT_EQ(WithSystemText("HTTP status 404: https://h/a"), "HTTP status 404: https://h/a");
+  EXPECT_EQ(WithSystemText("the body ended after 1 of 2 bytes"), "the body ended after 1 of 2 bytes");
 }
 
 // ---- The window's view ----
@@ -192,6 +269,19 @@ TEST(JobSystemProcesses, EveryArgumentArrivesWhole) {
   std::string expected;
   for (std::size_t i = 1; i < arguments.size(); ++i) expected += arguments[i] + "\n";
   EXPECT_EQ(readFile(scratch.path / "args.txt"), expected);
+}
+
+TEST(JobSystemProcesses, TheLastLinesOfTheErrorStreamAreKept) {
+  wchar_t system32[MAX_PATH];
+  ASSERT_GT(GetSystemDirectoryW(system32, MAX_PATH), 0u);
+  const std::string cmd = (fs::path(system32) / "cmd.exe").string();
+  std::string errorTail;
+  tessel::Result<unsigned long> exitCode = StartHidden(
+      cmd, {"/c", "echo one>&2& echo two>&2& echo three>&2& echo four>&2& echo not an error& exit 3"}, true,
+      Quoting::WhenNeeded, &errorTail);
+  ASSERT_TRUE(exitCode) << exitCode.error().Message();
+  EXPECT_EQ(*exitCode, 3u);
+  EXPECT_EQ(errorTail, "two / three / four");
 }
 
 TEST(JobSystemProcesses, AProgramThatCannotStartIsAnError) {

@@ -184,6 +184,72 @@ partial=$(size_of "$out/product.z01")
 check "the partial part is left ($partial of $(size_of "$files/product.z01") bytes)" \
   test "$partial" != missing -a "$partial" -lt "$(size_of "$files/product.z01")"
 
+# ---- The failure log and links planted in the save folder ----
+
+# The failure log of Wine's user, as a Unix path (%LOCALAPPDATA%\누리소프트\젤파 다운로더\failures.log).
+failure_log() {
+  local windows
+  windows=$(wine cmd /c echo %LOCALAPPDATA% 2>/dev/null | tr -d '\r')
+  printf '%s/누리소프트/젤파 다운로더/failures.log' "$(winepath -u "$windows" 2>/dev/null)"
+}
+# Whether the log's lines after the first $1 hold one with every further argument.
+logged_since() {
+  local skip=$1; shift
+  tail -n +"$((skip + 1))" "$log_file" 2>/dev/null | { while IFS= read -r line; do
+    all=1
+    for word in "$@"; do [[ $line == *"$word"* ]] || all=0; done
+    ((all)) && exit 0
+  done; exit 1; }
+}
+log_lines() { wc -l <"$log_file" 2>/dev/null || echo 0; }
+log_file=$(failure_log)
+# A run that fails with "다운로드 실패" in what the scenario planted (the output folder is kept).
+failed_run_keeping_out() {
+  start_program
+  drive click "다운로드 시작"
+  check "the notice \"다운로드 실패\" is shown" drive wait-notice "다운로드 실패"
+  drive answer-notice "다운로드 실패"
+  check "no completion notice" drive no-notice "다운로드를 완료하였습니다."
+  check "the start button is enabled again" drive wait-enabled "다운로드 시작"
+}
+
+say "== a failure's reason in the log (a 404 part)"
+before=$(log_lines)
+failed_run "404 product.z01" "다운로드 실패"
+check "a line names the part, the host and the status" logged_since "$before" "| product.z01 | localhost:" "HTTP status 404"
+check "the line starts with the local time" \
+  bash -c 'tail -n 1 "$1" | grep -qE "^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} \| "' _ "$log_file"
+drive close "$title"
+expect_exit
+
+say "== an output folder planted as a link to another folder"
+scenario
+rm -rf "$out" "$work/link-target"
+mkdir -p "$work/link-target"
+ln -s "$work/link-target" "$out"
+before=$(log_lines)
+failed_run_keeping_out
+check "nothing was written to the link's target" test -z "$(ls -A "$work/link-target")"
+check "the link is left as it was" test -L "$out"
+check "the log names the refused link" logged_since "$before" "output folder" "reparse point"
+drive close "$title"
+expect_exit
+rm -f "$out"
+
+say "== a part planted as a link to another file"
+scenario
+rm -rf "$out"
+mkdir -p "$out"
+printf 'not yours to truncate\n' >"$work/link-victim"
+ln -s "$work/link-victim" "$out/product.z01"
+before=$(log_lines)
+failed_run_keeping_out
+check "the link's target is untouched" test "$(cat "$work/link-victim")" = "not yours to truncate"
+check "the log names the part and the refused link" logged_since "$before" "| product.z01 |" "refused"
+drive close "$title"
+expect_exit
+rm -rf "$out"
+
 # ---- What runs, and what is left running ----
 
 # The user's TEMP and TMP values as "NAME TYPE DATA" lines, and putting them back.
