@@ -21,7 +21,13 @@ Size ContainerLayoutItemBase::MinSizeEffectiveForChild(const LayoutItem& child) 
 
 void ContainerLayoutItemBase::MinSizesEffectiveForChildren(std::span<LayoutItem* const> items,
                                                            std::span<Size> sizes) const {
-  for (std::size_t i = 0; i < items.size(); ++i) sizes[i] = MinSizeEffectiveForChild(*items[i]);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    // The cached entry read directly: layouts ask this for every child of every distribution.
+    const LayoutItemBase* child = items[i]->AsLayoutItemBase();
+    std::optional<Size> cached;
+    if (child->ctx == ctx) cached = child->minSizeEffectiveCache.load();
+    sizes[i] = cached ? *cached : MinSizeEffectiveForChild(*items[i]);
+  }
 }
 
 bool ContainerLayoutItemBase::HasHeightForWidth() const {

@@ -116,7 +116,8 @@ std::optional<std::vector<LayoutResult>> LayoutPass::Run() {
 }
 
 bool LayoutPass::worthSharing(const ContainerLayoutItem& container) const {
-  if (!helpers || helpers->Size() == 0) return false;
+  // A helper that would wait in the queue behind another would only cost a hand-over.
+  if (!helpers || !helpers->HasIdleWorker()) return false;
   std::size_t counted = 0;
   return itemsBelowAtLeast(container, 2 * forkGrain, counted);
 }

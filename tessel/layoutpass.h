@@ -9,7 +9,7 @@
 // Threads: Run computes the pass on the calling thread (the form's performer
 // thread), so a pass on one worker costs no hand-over between threads. With
 // a pool of helpers, a container with enough items below it (at least
-// 2 × forkGrain) offers its children to one helper: both claim the children a
+// 2 × forkGrain) offers its children to one helper when a helper is idle: both claim the children a
 // few at a time (with their subtrees) until none are left, and the container
 // waits only for a helper that has started; a helper no worker has started
 // by then is taken back and never runs. So a second core joins only where
