@@ -112,6 +112,16 @@ void distributionOrder(std::vector<boxItemWork>& work, std::vector<std::uint32_t
   for (std::size_t i = 0; i < n; ++i) order[bucketStart[work[i].bucket]++] = static_cast<std::uint32_t>(i);
 }
 
+// MarginsFrom96DPI and IntFrom96DPI, without their library rounding calls
+// at 96 dpi, where scaling changes nothing: every distribution scales its
+// margins and spacing again.
+Margins marginsFrom96DPI(const Margins& margins96dpi, int dpi) {
+  return dpiOr96(dpi) == 96 ? margins96dpi : MarginsFrom96DPI(margins96dpi, dpi);
+}
+std::int64_t intFrom96DPI(std::int64_t value96dpi, int dpi) {
+  return dpiOr96(dpi) == 96 ? value96dpi : IntFrom96DPI(value96dpi, dpi);
+}
+
 // round(x): to the nearest integer, halves away from zero. Below 2^52 the
 // integral part converts exactly and x minus it is exact, so no library call is needed.
 std::int64_t roundAway(double x) {
@@ -227,8 +237,8 @@ Size boxLayoutItem::MinSizeForSize(Size size) const {
                              spacing96dpi, hwnd2StretchFactor);
 
   const int dpi = ctx->DPI();
-  const Margins margins = MarginsFrom96DPI(margins96dpi, dpi);
-  const std::int64_t spacing = IntFrom96DPI(spacing96dpi, dpi);
+  const Margins margins = marginsFrom96DPI(margins96dpi, dpi);
+  const std::int64_t spacing = intFrom96DPI(spacing96dpi, dpi);
 
   // Sum the children's minimums along the main axis, keep the largest across.
   std::int64_t main = 0, cross = 0;
@@ -285,8 +295,8 @@ std::vector<LayoutResultItem> boxLayoutItems(const ContainerLayoutItem& containe
   const auto count = static_cast<std::int64_t>(n);
 
   const int dpi = container.Context()->DPI();
-  const Margins margins = MarginsFrom96DPI(margins96dpi, dpi);
-  const std::int64_t spacing = IntFrom96DPI(spacing96dpi, dpi);
+  const Margins margins = marginsFrom96DPI(margins96dpi, dpi);
+  const std::int64_t spacing = intFrom96DPI(spacing96dpi, dpi);
   const Orientation across = crossOrientation(o);
   const tessel::LayoutFlags mainFlags = shrinkableAlong(o) | growableAlong(o) | greedyAlong(o);
 
