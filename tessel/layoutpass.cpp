@@ -111,7 +111,7 @@ std::optional<std::vector<LayoutResult>> LayoutPass::Run() {
     return std::nullopt;
   }
   if (watch) watch->Stop(computingSubject);
-  std::lock_guard lock(resultsLock);  // helpers are done; for the record of who owns the list
+  std::lock_guard lock(resultsLock);  // every helper has finished; taken to keep the list's rule simple
   return std::move(results);
 }
 
