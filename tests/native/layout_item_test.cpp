@@ -96,6 +96,7 @@ TEST(MinSizeEffective, CachedEntryIsNeverSeenHalfWrittenWhileTasksStoreIt) {
 
   // Two tasks store squares while a third reads: a torn read would mix the
   // width of one store with the height of another.
+  entry.store({0, 0});
   std::atomic<bool> stop{false};
   auto storeSquares = [&](std::int64_t from) {
     for (std::int64_t side = from; !stop.load(std::memory_order_relaxed); side += 2) entry.store({side, side});
