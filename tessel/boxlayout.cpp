@@ -142,36 +142,16 @@ struct boxScratch {
   std::vector<std::uint32_t> order;
 };
 
-// Lends the calling thread's working lists for one distribution, so that a
-// layout task allocates them once instead of once per container. Leases
-// nest (a distribution may ask a child container a height-for-width
-// question, which distributes that container's children on the same
-// thread); each depth has lists of its own. Lists grown beyond a large row
-// are given back when the lease ends, so a thread keeps little memory.
+// The working lists of one distribution. Keeping them per thread
+// (thread_local) for reuse made the Windows build's layout tests crash under
+// Wine, so each distribution has its own.
 class scratchLease {
  public:
-  scratchLease() {
-    if (depth == lists.size()) lists.push_back(std::make_unique<boxScratch>());
-    scratch = lists[depth++].get();
-  }
-  ~scratchLease() {
-    --depth;
-    if (scratch->work.capacity() > keptItems || scratch->items.capacity() > keptItems) *scratch = {};
-  }
-  scratchLease(const scratchLease&) = delete;
-  scratchLease& operator=(const scratchLease&) = delete;
-
-  boxScratch* operator->() const noexcept { return scratch; }
+  boxScratch* operator->() noexcept { return &scratch; }
 
  private:
-  static constexpr std::size_t keptItems = 4096;
-  static thread_local std::vector<std::unique_ptr<boxScratch>> lists;  // by nesting depth
-  static thread_local std::size_t depth;
-  boxScratch* scratch;
+  boxScratch scratch;
 };
-
-thread_local std::vector<std::unique_ptr<boxScratch>> scratchLease::lists;
-thread_local std::size_t scratchLease::depth = 0;
 
 }  // namespace
 
@@ -223,7 +203,7 @@ Size boxLayoutItem::MinSizeForSize(Size size) const {
   std::lock_guard lock(mutex);
   if (auto it = size2MinSize.find(size); it != size2MinSize.end()) return it->second;
 
-  const scratchLease scratch;
+  scratchLease scratch;
   std::vector<LayoutItem*>& items = scratch->items;
   itemsToLayout(children, items);
   std::vector<Size>& minimums = scratch->minimums;
@@ -259,7 +239,7 @@ Size boxLayoutItem::MinSizeForSize(Size size) const {
 }
 
 std::vector<LayoutResultItem> boxLayoutItem::PerformLayout() {
-  const scratchLease scratch;
+  scratchLease scratch;
   itemsToLayout(children, scratch->items);
   return boxLayoutItems(*this, scratch->items, orientation, alignment,
                         {0, 0, geometry.ClientSize.Width, geometry.ClientSize.Height}, margins96dpi, spacing96dpi,
@@ -300,7 +280,7 @@ std::vector<LayoutResultItem> boxLayoutItems(const ContainerLayoutItem& containe
   const Orientation across = crossOrientation(o);
   const tessel::LayoutFlags mainFlags = shrinkableAlong(o) | growableAlong(o) | greedyAlong(o);
 
-  const scratchLease scratch;
+  scratchLease scratch;
   std::vector<boxItemWork>& work = scratch->work;
   work.clear();
   work.resize(n);

@@ -1,6 +1,7 @@
 #include "tessel/layoutpass.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace tessel {
 
@@ -28,12 +29,14 @@ class ForkedWork {
     return forked;
   }
 
-  // Takes the work back unless a worker has started it, and then waits until that worker is done.
+  // Takes the work back unless a worker has started it, and then waits until
+  // that worker is done: at most its last claim, so the wait spins and then
+  // yields rather than sleeps, and needs no wake-up from the worker.
   void join() {
     int expected = unstarted;
     if (state.compare_exchange_strong(expected, finished, std::memory_order_acquire)) return;
     for (int spins = 0; state.load(std::memory_order_acquire) != finished; ++spins)
-      if (spins >= 256) state.wait(running, std::memory_order_acquire);
+      if (spins >= 64) std::this_thread::yield();
   }
 
  private:
@@ -44,7 +47,6 @@ class ForkedWork {
     if (!state.compare_exchange_strong(expected, running, std::memory_order_acquire)) return;
     work();
     state.store(finished, std::memory_order_release);
-    state.notify_one();
   }
 
   std::atomic<int> state{unstarted};
