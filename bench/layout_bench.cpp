@@ -99,25 +99,32 @@ double processCpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-// Whole passes with a cold cache on range(0) workers; the tree is built
-// (and dropped) outside the timing. The stopwatch splits the time into the
-// two phases of a pass; cpu_us is what all threads used per pass.
+// Whole passes with a cold cache on range(0) workers, run as the form's
+// performer runs them: on the calling thread, with range(0) - 1 helper
+// threads. The tree is built (and dropped) outside the timing. The
+// stopwatch splits the time into the two phases of a pass; cpu_us is what
+// all threads used per pass.
 template <typename MakeTree>
 void runPasses(benchmark::State& state, MakeTree makeTree) {
-  WorkerPool pool(static_cast<unsigned>(state.range(0)));
+  const auto workers = static_cast<unsigned>(state.range(0));
+  const std::unique_ptr<WorkerPool> helpers = workers > 1 ? std::make_unique<WorkerPool>(workers - 1) : nullptr;
   auto watch = std::make_shared<stopwatch>();
   double processCpu = 0;  // seconds used by all threads during the passes
   for (auto _ : state) {
     state.PauseTiming();
-    auto tree = makeTree();
+    std::shared_ptr<ContainerLayoutItem> tree = makeTree();
     state.ResumeTiming();
     const double cpuBefore = processCpuSeconds();
-    auto results = testing::runPass(tree, pool, watch);
+    std::optional<std::vector<LayoutResult>> results;
+    {
+      LayoutPass pass(tree, tree->Geometry().ClientSize, helpers.get(), watch);
+      results = pass.Run();
+    }
     processCpu += processCpuSeconds() - cpuBefore;
-    benchmark::DoNotOptimize(results.data());
+    benchmark::DoNotOptimize(results->data());
     state.PauseTiming();
     tree.reset();
-    results.clear();
+    results.reset();
     state.ResumeTiming();
   }
   auto meanMicroseconds = [&](const char* subject) {

@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Builds the concurrent tests with ThreadSanitizer in build/native-tsan and
-# runs them: the layout tests (the pass, the performer and the pass
-# properties) and the archiver's (its work pool, and extractions on one and
-# several threads, which run the sanitized 7za). Any data race or lock-order
-# inversion fails the run.
+# runs them: the layout tests (the items' minimum cache, the pass, the
+# performer and the pass properties) and the archiver's (its work pool, and
+# extractions on one and several threads, which run the sanitized 7za). Any
+# data race or lock-order inversion fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-tests=(layout_pass_test layout_performer_test layout_property_test box_layout_reference_test
+tests=(layout_item_test layout_pass_test layout_performer_test layout_property_test box_layout_reference_test
        archiver_unit_test archiver_threads_test)
-targets=(layout_pass_test layout_performer_test layout_property_test box_layout_reference_test
+targets=(layout_item_test layout_pass_test layout_performer_test layout_property_test box_layout_reference_test
          archiver_unit_test 7za)
 cmake --preset native-tsan >/dev/null
 cmake --build --preset native-tsan -j "$(nproc)" --target "${targets[@]}"

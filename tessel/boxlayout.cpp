@@ -9,111 +9,6 @@
 
 namespace tessel {
 
-BoxLayout::BoxLayout(tessel::Orientation orientation) : LayoutBase({9, 9, 9, 9}, 6), orientation(orientation) {}
-
-std::unique_ptr<ContainerLayoutItem> BoxLayout::CreateLayoutItem(std::shared_ptr<LayoutContext> ctx) const {
-  return std::make_unique<boxLayoutItem>(std::move(ctx), orientation, hwnd2StretchFactor);
-}
-
-Result<void> BoxLayout::SetStretchFactor(WindowHandle child, int factor) {
-  if (factor < 1) return newError("stretch factor must be positive");
-  if (StretchFactor(child) == factor) return Ok();
-  hwnd2StretchFactor[child] = factor;
-  if (LayoutContainer* owner = Container()) owner->RequestLayout();
-  return Ok();
-}
-
-int BoxLayout::StretchFactor(WindowHandle child) const {
-  auto it = hwnd2StretchFactor.find(child);
-  return it == hwnd2StretchFactor.end() || it->second < 1 ? 1 : it->second;
-}
-
-std::unique_ptr<BoxLayout> newBoxLayout(Orientation orientation) { return std::make_unique<BoxLayout>(orientation); }
-std::unique_ptr<BoxLayout> NewHBoxLayout() { return newBoxLayout(Orientation::Horizontal); }
-std::unique_ptr<BoxLayout> NewVBoxLayout() { return newBoxLayout(Orientation::Vertical); }
-
-boxLayoutItem::boxLayoutItem(std::shared_ptr<LayoutContext> ctx, tessel::Orientation orientation,
-                             StretchFactors hwnd2StretchFactor)
-    : ContainerLayoutItemBase(std::move(ctx)),
-      orientation(orientation),
-      hwnd2StretchFactor(std::move(hwnd2StretchFactor)) {}
-
-LayoutFlags boxLayoutItem::LayoutFlags() const {
-  // The children's visibility and flags stay as they are during a pass (only
-  // a splitter changes its own children's), so the answer is remembered.
-  return static_cast<tessel::LayoutFlags>(
-      remembered(layoutFlagsMemo, [this] { return static_cast<int>(boxLayoutFlags(orientation, children)); }));
-}
-
-Size boxLayoutItem::MinSize() const { return MinSizeForSize(geometry.ClientSize); }
-
-Size boxLayoutItem::IdealSize() const { return MinSizeForSize(geometry.ClientSize); }
-
-std::int64_t boxLayoutItem::HeightForWidth(std::int64_t width) const {
-  return MinSizeForSize({width, geometry.ClientSize.Height}).Height;
-}
-
-Size boxLayoutItem::MinSizeForSize(Size size) const {
-  std::lock_guard lock(mutex);
-  if (auto it = size2MinSize.find(size); it != size2MinSize.end()) return it->second;
-
-  const std::vector<LayoutItem*> items = itemsToLayout(children);
-  std::vector<Size> minimums(items.size());
-  MinSizesEffectiveForChildren(items, minimums);
-  // Only children with height-for-width depend on the width the layout gives
-  // them; without any, the layout itself is not needed for the answer.
-  std::vector<LayoutResultItem> results;
-  if (std::any_of(items.begin(), items.end(), [](const LayoutItem* item) { return hasHeightForWidth(*item); }))
-    results = boxLayoutItems(*this, items, orientation, alignment, {0, 0, size.Width, size.Height}, margins96dpi,
-                             spacing96dpi, hwnd2StretchFactor);
-
-  const int dpi = ctx->DPI();
-  const Margins margins = MarginsFrom96DPI(margins96dpi, dpi);
-  const std::int64_t spacing = IntFrom96DPI(spacing96dpi, dpi);
-
-  // Sum the children's minimums along the main axis, keep the largest across.
-  std::int64_t main = 0, cross = 0;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    Size m = minimums[i];
-    if (!results.empty() && hasHeightForWidth(*items[i]))
-      m.Height = items[i]->AsHeightForWidther()->HeightForWidth(results[i].Bounds.Width);
-    main += mainExtent(m, orientation);
-    cross = std::max(cross, crossExtent(m, orientation));
-  }
-  if (!items.empty()) main += spacing * static_cast<std::int64_t>(items.size() - 1);
-
-  Size answer = sizeAlong(orientation, main, cross);
-  answer.Width += margins.HNear + margins.HFar;
-  answer.Height += margins.VNear + margins.VFar;
-  if (answer.Width > 0 && answer.Height > 0) size2MinSize.emplace(size, answer);
-  return answer;
-}
-
-std::vector<LayoutResultItem> boxLayoutItem::PerformLayout() {
-  return boxLayoutItems(*this, itemsToLayout(children), orientation, alignment,
-                        {0, 0, geometry.ClientSize.Width, geometry.ClientSize.Height}, margins96dpi, spacing96dpi,
-                        hwnd2StretchFactor);
-}
-
-bool boxLayoutItemInfoLess(const boxLayoutItemInfo& a, const boxLayoutItemInfo& b) {
-  if (a.greedy != b.greedy) return a.greedy;
-  if (a.spacer != b.spacer) return !a.spacer;
-  if (a.minSize != b.minSize) return a.minSize > b.minSize;
-  return a.maxSize / a.stretch < b.maxSize / b.stretch;
-}
-
-LayoutFlags boxLayoutFlags(Orientation, const std::vector<std::unique_ptr<LayoutItem>>& items) {
-  if (items.empty()) return HShrinkable | VShrinkable | HGrowable | VGrowable;
-  tessel::LayoutFlags flags = 0;
-  for (const std::unique_ptr<LayoutItem>& item : items) {
-    if (item->AsSplitterHandle()) continue;
-    if (!shouldLayoutItem(item.get())) continue;
-    if (const spacerLayoutItem* spacer = item->AsSpacer(); spacer && spacer->greedyLocallyOnly) continue;
-    flags |= item->LayoutFlags();
-  }
-  return flags;
-}
-
 namespace {
 
 // An item's main extent when it has no maximum.
@@ -173,9 +68,9 @@ bool orderKeyLess(const orderKey& a, const orderKey& b) {
 // fall into a handful of distinct keys: each key is a bucket filled in item
 // order, and only the keys are sorted. Rows with more distinct keys than
 // that are sorted record by record.
-std::vector<std::uint32_t> distributionOrder(std::vector<boxItemWork>& work) {
+void distributionOrder(std::vector<boxItemWork>& work, std::vector<std::uint32_t>& order) {
   const std::size_t n = work.size();
-  std::vector<std::uint32_t> order(n);
+  order.resize(n);
   constexpr std::size_t maxKeys = 16;
   orderKey keys[maxKeys];
   std::uint32_t bucketStart[maxKeys] = {};
@@ -201,7 +96,7 @@ std::vector<std::uint32_t> distributionOrder(std::vector<boxItemWork>& work) {
     std::stable_sort(order.begin(), order.end(), [&work](std::uint32_t a, std::uint32_t b) {
       return boxLayoutItemInfoLess(work[a].info, work[b].info);
     });
-    return order;
+    return;
   }
 
   // Bucket starts in key order, then each position into its bucket.
@@ -215,7 +110,16 @@ std::vector<std::uint32_t> distributionOrder(std::vector<boxItemWork>& work) {
     next += count;
   }
   for (std::size_t i = 0; i < n; ++i) order[bucketStart[work[i].bucket]++] = static_cast<std::uint32_t>(i);
-  return order;
+}
+
+// MarginsFrom96DPI and IntFrom96DPI, without their library rounding calls
+// at 96 dpi, where scaling changes nothing: every distribution scales its
+// margins and spacing again.
+Margins marginsFrom96DPI(const Margins& margins96dpi, int dpi) {
+  return dpiOr96(dpi) == 96 ? margins96dpi : MarginsFrom96DPI(margins96dpi, dpi);
+}
+std::int64_t intFrom96DPI(std::int64_t value96dpi, int dpi) {
+  return dpiOr96(dpi) == 96 ? value96dpi : IntFrom96DPI(value96dpi, dpi);
 }
 
 // round(x): to the nearest integer, halves away from zero. Below 2^52 the
@@ -229,7 +133,138 @@ std::int64_t roundAway(double x) {
   return whole;
 }
 
+// The working lists of a distribution, including the item list of the
+// container that asks for it.
+struct boxScratch {
+  std::vector<LayoutItem*> items;
+  std::vector<boxItemWork> work;  // by item position
+  std::vector<Size> minimums;     // by item position
+  std::vector<std::uint32_t> order;
+};
+
+// The working lists of one distribution. Keeping them per thread
+// (thread_local) for reuse made the Windows build's layout tests crash under
+// Wine, so each distribution has its own.
+class scratchLease {
+ public:
+  boxScratch* operator->() noexcept { return &scratch; }
+
+ private:
+  boxScratch scratch;
+};
+
 }  // namespace
+
+BoxLayout::BoxLayout(tessel::Orientation orientation) : LayoutBase({9, 9, 9, 9}, 6), orientation(orientation) {}
+
+std::unique_ptr<ContainerLayoutItem> BoxLayout::CreateLayoutItem(std::shared_ptr<LayoutContext> ctx) const {
+  return std::make_unique<boxLayoutItem>(std::move(ctx), orientation, hwnd2StretchFactor);
+}
+
+Result<void> BoxLayout::SetStretchFactor(WindowHandle child, int factor) {
+  if (factor < 1) return newError("stretch factor must be positive");
+  if (StretchFactor(child) == factor) return Ok();
+  hwnd2StretchFactor[child] = factor;
+  if (LayoutContainer* owner = Container()) owner->RequestLayout();
+  return Ok();
+}
+
+int BoxLayout::StretchFactor(WindowHandle child) const {
+  auto it = hwnd2StretchFactor.find(child);
+  return it == hwnd2StretchFactor.end() || it->second < 1 ? 1 : it->second;
+}
+
+std::unique_ptr<BoxLayout> newBoxLayout(Orientation orientation) { return std::make_unique<BoxLayout>(orientation); }
+std::unique_ptr<BoxLayout> NewHBoxLayout() { return newBoxLayout(Orientation::Horizontal); }
+std::unique_ptr<BoxLayout> NewVBoxLayout() { return newBoxLayout(Orientation::Vertical); }
+
+boxLayoutItem::boxLayoutItem(std::shared_ptr<LayoutContext> ctx, tessel::Orientation orientation,
+                             StretchFactors hwnd2StretchFactor)
+    : ContainerLayoutItemBase(std::move(ctx)),
+      orientation(orientation),
+      hwnd2StretchFactor(std::move(hwnd2StretchFactor)) {}
+
+LayoutFlags boxLayoutItem::LayoutFlags() const {
+  // The children's visibility and flags stay as they are during a pass (only
+  // a splitter changes its own children's), so the answer is remembered.
+  return static_cast<tessel::LayoutFlags>(
+      remembered(layoutFlagsMemo, [this] { return static_cast<int>(boxLayoutFlags(orientation, children)); }));
+}
+
+Size boxLayoutItem::MinSize() const { return MinSizeForSize(geometry.ClientSize); }
+
+Size boxLayoutItem::IdealSize() const { return MinSizeForSize(geometry.ClientSize); }
+
+std::int64_t boxLayoutItem::HeightForWidth(std::int64_t width) const {
+  return MinSizeForSize({width, geometry.ClientSize.Height}).Height;
+}
+
+Size boxLayoutItem::MinSizeForSize(Size size) const {
+  std::lock_guard lock(mutex);
+  if (auto it = size2MinSize.find(size); it != size2MinSize.end()) return it->second;
+
+  scratchLease scratch;
+  std::vector<LayoutItem*>& items = scratch->items;
+  itemsToLayout(children, items);
+  std::vector<Size>& minimums = scratch->minimums;
+  minimums.resize(items.size());
+  MinSizesEffectiveForChildren(items, minimums);
+  // Only children with height-for-width depend on the width the layout gives
+  // them; without any, the layout itself is not needed for the answer.
+  std::vector<LayoutResultItem> results;
+  if (std::any_of(items.begin(), items.end(), [](const LayoutItem* item) { return hasHeightForWidth(*item); }))
+    results = boxLayoutItems(*this, items, orientation, alignment, {0, 0, size.Width, size.Height}, margins96dpi,
+                             spacing96dpi, hwnd2StretchFactor);
+
+  const int dpi = ctx->DPI();
+  const Margins margins = marginsFrom96DPI(margins96dpi, dpi);
+  const std::int64_t spacing = intFrom96DPI(spacing96dpi, dpi);
+
+  // Sum the children's minimums along the main axis, keep the largest across.
+  std::int64_t main = 0, cross = 0;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    Size m = minimums[i];
+    if (!results.empty() && hasHeightForWidth(*items[i]))
+      m.Height = items[i]->AsHeightForWidther()->HeightForWidth(results[i].Bounds.Width);
+    main += mainExtent(m, orientation);
+    cross = std::max(cross, crossExtent(m, orientation));
+  }
+  if (!items.empty()) main += spacing * static_cast<std::int64_t>(items.size() - 1);
+
+  Size answer = sizeAlong(orientation, main, cross);
+  answer.Width += margins.HNear + margins.HFar;
+  answer.Height += margins.VNear + margins.VFar;
+  if (answer.Width > 0 && answer.Height > 0) size2MinSize.emplace(size, answer);
+  return answer;
+}
+
+std::vector<LayoutResultItem> boxLayoutItem::PerformLayout() {
+  scratchLease scratch;
+  itemsToLayout(children, scratch->items);
+  return boxLayoutItems(*this, scratch->items, orientation, alignment,
+                        {0, 0, geometry.ClientSize.Width, geometry.ClientSize.Height}, margins96dpi, spacing96dpi,
+                        hwnd2StretchFactor);
+}
+
+bool boxLayoutItemInfoLess(const boxLayoutItemInfo& a, const boxLayoutItemInfo& b) {
+  if (a.greedy != b.greedy) return a.greedy;
+  if (a.spacer != b.spacer) return !a.spacer;
+  if (a.minSize != b.minSize) return a.minSize > b.minSize;
+  return a.maxSize / a.stretch < b.maxSize / b.stretch;
+}
+
+LayoutFlags boxLayoutFlags(Orientation, const std::vector<std::unique_ptr<LayoutItem>>& items) {
+  if (items.empty()) return HShrinkable | VShrinkable | HGrowable | VGrowable;
+  tessel::LayoutFlags flags = 0;
+  for (const std::unique_ptr<LayoutItem>& item : items) {
+    if (item->AsSplitterHandle()) continue;
+    if (!shouldLayoutItem(item.get())) continue;
+    if (const spacerLayoutItem* spacer = item->AsSpacer(); spacer && spacer->greedyLocallyOnly) continue;
+    flags |= item->LayoutFlags();
+  }
+  return flags;
+}
+
 
 std::vector<LayoutResultItem> boxLayoutItems(const ContainerLayoutItem& container,
                                              const std::vector<LayoutItem*>& items, Orientation o,
@@ -240,13 +275,17 @@ std::vector<LayoutResultItem> boxLayoutItems(const ContainerLayoutItem& containe
   const auto count = static_cast<std::int64_t>(n);
 
   const int dpi = container.Context()->DPI();
-  const Margins margins = MarginsFrom96DPI(margins96dpi, dpi);
-  const std::int64_t spacing = IntFrom96DPI(spacing96dpi, dpi);
+  const Margins margins = marginsFrom96DPI(margins96dpi, dpi);
+  const std::int64_t spacing = intFrom96DPI(spacing96dpi, dpi);
   const Orientation across = crossOrientation(o);
   const tessel::LayoutFlags mainFlags = shrinkableAlong(o) | growableAlong(o) | greedyAlong(o);
 
-  std::vector<boxItemWork> work(n);  // by item position
-  std::vector<Size> minimums(n);
+  scratchLease scratch;
+  std::vector<boxItemWork>& work = scratch->work;
+  work.clear();
+  work.resize(n);
+  std::vector<Size>& minimums = scratch->minimums;
+  minimums.resize(n);
   container.MinSizesEffectiveForChildren(items, minimums);
   boxTotals totals;
 
@@ -299,7 +338,8 @@ std::vector<LayoutResultItem> boxLayoutItems(const ContainerLayoutItem& containe
   }
 
   // Order: the positions sorted stably by their records.
-  const std::vector<std::uint32_t> order = distributionOrder(work);
+  std::vector<std::uint32_t>& order = scratch->order;
+  distributionOrder(work, order);
 
   std::int64_t space1 = mainExtent(bounds.Size(), o) - mainNear(margins, o) - mainFar(margins, o);
   const std::int64_t space2 = crossExtent(bounds.Size(), o) - crossNear(margins, o) - crossFar(margins, o);

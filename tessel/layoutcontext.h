@@ -1,21 +1,16 @@
 // The facts one layout pass shares among all its items: the DPI the item tree
 // was built for, and the cache of effective minimum sizes.
 //
-// Every context's cache is guarded by one process-wide lock, taken only
-// around a lookup or a store and never while a size is computed, so any
-// layout task may consult any context without lock-ordering concerns. The
-// lock spins (tessel/spinlock.h): with a sleeping lock, two workers of one
-// pass made it slower than one.
+// The cache's entries live in the items themselves (each item's
+// CachedMinSize, tessel/cachedminsize.h), so looking one up costs no lock
+// and no search, and tasks of a pass that ask about different items never
+// meet. An entry counts only for the context the item belongs to, so each
+// pass still has its own cache.
 #pragma once
 
-#include <cstddef>
 #include <optional>
-#include <span>
-#include <utility>
-#include <vector>
 
 #include "tessel/geometry.h"
-#include "tessel/itemmap.h"
 
 namespace tessel {
 
@@ -30,23 +25,14 @@ class LayoutContext {
   // The DPI of the window the item tree was built for.
   int DPI() const noexcept { return dpi; }
 
-  // The cached effective minimum of item, if there is one.
+  // The cached effective minimum of item, if there is one in this context.
   std::optional<Size> cachedMinSizeEffective(const LayoutItem* item) const;
-  // Makes room for the minimums of `items` items, so that stores made while
-  // other workers wait for the lock never rehash the whole cache.
-  void reserveMinSizesEffective(std::size_t items);
-  // Caches item's effective minimum, replacing an older value.
-  void storeMinSizeEffective(const LayoutItem* item, Size size);
-  // cachedMinSizeEffective of several items under one acquisition of the
-  // lock: sizes[i] for items[i], and the positions not cached in `misses`.
-  void cachedMinSizesEffective(std::span<LayoutItem* const> items, std::span<Size> sizes,
-                               std::vector<std::size_t>& misses) const;
-  // storeMinSizeEffective of several items under one acquisition of the lock.
-  void storeMinSizesEffective(std::span<const std::pair<const LayoutItem*, Size>> sizes);
+  // Caches the effective minimum of an item of this context, replacing an
+  // older value; an item of another context is left as it is.
+  void storeMinSizeEffective(const LayoutItem* item, Size size) const;
 
  private:
   const int dpi;
-  ItemSizeMap layoutItem2MinSizeEffective;  // under the process-wide lock
 };
 
 }  // namespace tessel

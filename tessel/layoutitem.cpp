@@ -13,7 +13,7 @@ LayoutItemBase::LayoutItemBase(std::shared_ptr<LayoutContext> ctx) : ctx(std::mo
 
 Size ContainerLayoutItemBase::MinSizeEffectiveForChild(const LayoutItem& child) const {
   if (std::optional<Size> cached = ctx->cachedMinSizeEffective(&child)) return *cached;
-  // Computed without the cache lock: it may ask the child's own children.
+  // Several tasks may compute the same minimum at once; they store the same value.
   Size size = minSizeEffective(child);
   ctx->storeMinSizeEffective(&child, size);
   return size;
@@ -21,17 +21,13 @@ Size ContainerLayoutItemBase::MinSizeEffectiveForChild(const LayoutItem& child) 
 
 void ContainerLayoutItemBase::MinSizesEffectiveForChildren(std::span<LayoutItem* const> items,
                                                            std::span<Size> sizes) const {
-  std::vector<std::size_t> misses;  // allocates only when something is missing
-  ctx->cachedMinSizesEffective(items, sizes, misses);
-  if (misses.empty()) return;
-  // The misses, computed without the cache lock and stored together.
-  std::vector<std::pair<const LayoutItem*, Size>> computed;
-  computed.reserve(misses.size());
-  for (const std::size_t i : misses) {
-    sizes[i] = minSizeEffective(*items[i]);
-    computed.emplace_back(items[i], sizes[i]);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    // The cached entry read directly: layouts ask this for every child of every distribution.
+    const LayoutItemBase* child = items[i]->AsLayoutItemBase();
+    std::optional<Size> cached;
+    if (child->ctx == ctx) cached = child->minSizeEffectiveCache.load();
+    sizes[i] = cached ? *cached : MinSizeEffectiveForChild(*items[i]);
   }
-  ctx->storeMinSizesEffective(computed);
 }
 
 bool ContainerLayoutItemBase::HasHeightForWidth() const {
@@ -106,6 +102,12 @@ bool shouldLayoutItem(const LayoutItem* item) {
 
 std::vector<LayoutItem*> itemsToLayout(const std::vector<std::unique_ptr<LayoutItem>>& items) {
   std::vector<LayoutItem*> chosen;
+  itemsToLayout(items, chosen);
+  return chosen;
+}
+
+void itemsToLayout(const std::vector<std::unique_ptr<LayoutItem>>& items, std::vector<LayoutItem*>& chosen) {
+  chosen.clear();
   chosen.reserve(items.size());
   for (const std::unique_ptr<LayoutItem>& item : items) {
     if (!shouldLayoutItem(item.get())) continue;
@@ -113,7 +115,6 @@ std::vector<LayoutItem*> itemsToLayout(const std::vector<std::unique_ptr<LayoutI
     if (item->LayoutFlags() == 0 && idealSizeForLayout(*item) == Size{}) continue;
     chosen.push_back(item.get());
   }
-  return chosen;
 }
 
 bool anyVisibleItemInHierarchy(const LayoutItem* item) {

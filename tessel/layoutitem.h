@@ -16,6 +16,7 @@
 #include <span>
 #include <vector>
 
+#include "tessel/cachedminsize.h"
 #include "tessel/geometry.h"
 #include "tessel/layoutcontext.h"
 #include "tessel/layoutflags.h"
@@ -83,6 +84,7 @@ class LayoutItem {
 
   // The common base record of the item.
   virtual LayoutItemBase* AsLayoutItemBase() noexcept = 0;
+  virtual const LayoutItemBase* AsLayoutItemBase() const noexcept = 0;
   // The pass's context, shared by the whole tree.
   virtual LayoutContext* Context() const noexcept = 0;
   // The item's own geometry record; the pass writes the new sizes into it.
@@ -118,6 +120,7 @@ class LayoutItemBase : public virtual LayoutItem {
   explicit LayoutItemBase(std::shared_ptr<LayoutContext> ctx);
 
   LayoutItemBase* AsLayoutItemBase() noexcept override { return this; }
+  const LayoutItemBase* AsLayoutItemBase() const noexcept override { return this; }
   LayoutContext* Context() const noexcept override { return ctx.get(); }
   tessel::Geometry& Geometry() noexcept override { return geometry; }
   const tessel::Geometry& Geometry() const noexcept override { return geometry; }
@@ -130,6 +133,8 @@ class LayoutItemBase : public virtual LayoutItem {
   tessel::Geometry geometry;
   ContainerLayoutItem* parent = nullptr;
   bool visible = true;  // the widget's own visible flag at snapshot time
+  // The context's cache entry for this item (LayoutContext), written by the pass's tasks.
+  mutable CachedMinSize minSizeEffectiveCache;
 };
 
 // The interface of an item whose children a layout places.
@@ -141,8 +146,7 @@ class ContainerLayoutItem : public virtual LayoutItem, public MinSizer, public H
   virtual const std::vector<std::unique_ptr<LayoutItem>>& Children() const noexcept = 0;
   // The only way layouts ask for a child's minimum: cached per pass.
   virtual tessel::Size MinSizeEffectiveForChild(const LayoutItem& child) const = 0;
-  // MinSizeEffectiveForChild of several children at once (sizes[i] for
-  // children[i]), taking the process-wide cache lock at most twice.
+  // MinSizeEffectiveForChild of several children at once (sizes[i] for children[i]).
   virtual void MinSizesEffectiveForChildren(std::span<LayoutItem* const> children,
                                             std::span<tessel::Size> sizes) const = 0;
   // The container's minimum when laid out at the given size.
@@ -218,6 +222,8 @@ bool shouldLayoutItem(const LayoutItem* item);
 // The items a layout places, in order: shouldLayoutItem, except items with no
 // ideal size and no flags.
 std::vector<LayoutItem*> itemsToLayout(const std::vector<std::unique_ptr<LayoutItem>>& items);
+// The same into `chosen`, replacing its contents (a caller's list, reused to spare an allocation).
+void itemsToLayout(const std::vector<std::unique_ptr<LayoutItem>>& items, std::vector<LayoutItem*>& chosen);
 
 // Whether the item, or for a container any item below it, is visible and not
 // a spacer.

@@ -1,5 +1,6 @@
 #include "tessel/layoutperformer.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "tessel/fault.h"
@@ -7,8 +8,9 @@
 namespace tessel {
 
 LayoutPerformer::LayoutPerformer(WindowHandle form, SynchronizeLayout synchronizeLayout, unsigned workers)
-    : form(form), synchronizeLayout(std::move(synchronizeLayout)), pool(workers) {
-  // Started last: the loop uses every member.
+    : form(form), synchronizeLayout(std::move(synchronizeLayout)) {
+  if (workers == 0) workers = std::max(1u, std::thread::hardware_concurrency());
+  if (workers > 1) helpers = std::make_unique<WorkerPool>(workers - 1);
   thread = std::thread([this] { run(); });
 }
 
@@ -22,32 +24,45 @@ std::unique_ptr<LayoutPerformer> startLayoutPerformer(WindowHandle form,
   return std::make_unique<LayoutPerformer>(form, std::move(synchronizeLayout));
 }
 
-// ---- the form's side ----
-
-template <typename T>
-bool LayoutPerformer::handOver(Inbound<T>& point, T value) {
-  std::unique_lock lock(mutex);
-  formWake.wait(lock, [&] { return closed || !point.value; });
-  if (closed) return false;
-  point.value = std::move(value);
-  const std::uint64_t ticket = ++point.sent;
-  performerWake.notify_one();
-  formWake.wait(lock, [&] { return closed || point.taken >= ticket; });
-  return point.taken >= ticket;
-}
+// ---- the form's side: every hand-over is taken at once ----
 
 bool LayoutPerformer::PerformLayout(std::shared_ptr<ContainerLayoutItem> root) {
   if (!root) Panic("layout root must not be null");
-  return handOver(performLayout, std::move(root));
+  std::lock_guard lock(mutex);
+  if (closed) return false;
+  // The new root supersedes the running pass, a root not yet started and results not yet taken.
+  if (runningPass) runningPass->Cancel();
+  nextRoot = std::move(root);
+  layoutResults.reset();
+  performerWake.notify_one();
+  return true;
 }
 
-bool LayoutPerformer::SetInSizeLoop(bool value) { return handOver(inSizeLoop, value); }
+bool LayoutPerformer::SetInSizeLoop(bool value) {
+  std::lock_guard lock(mutex);
+  if (closed) return false;
+  inSizeLoopFlag = value;
+  // Leaving the loop: results nobody claimed go the ordinary way.
+  if (!value && layoutResults) {
+    unclaimedResults = std::move(layoutResults);
+    layoutResults.reset();
+    performerWake.notify_one();
+  }
+  formWake.notify_all();
+  return true;
+}
 
 bool LayoutPerformer::UpdateStopwatch(std::shared_ptr<tessel::stopwatch> watch) {
-  return handOver(updateStopwatch, std::move(watch));
+  std::lock_guard lock(mutex);
+  if (closed) return false;
+  currentStopwatch = std::move(watch);
+  return true;
 }
 
-void LayoutPerformer::Quit() { (void)handOver(quitLayoutPerformer, std::monostate{}); }
+void LayoutPerformer::Quit() {
+  std::lock_guard lock(mutex);
+  if (!closed) closeLocked();
+}
 
 std::optional<std::vector<LayoutResult>> LayoutPerformer::TakeLayoutResults() {
   std::unique_lock lock(mutex);
@@ -64,98 +79,55 @@ std::optional<std::vector<LayoutResult>> LayoutPerformer::PerformLayoutInSizeLoo
   return TakeLayoutResults();
 }
 
-// Whether results can still be offered: in a sizing loop, with a pass running
-// or about to run or just finished.
+// Whether results can still be offered: in a sizing loop, with a pass running or about to run.
 bool LayoutPerformer::resultsMayComeLocked() const {
   if (closed || !inSizeLoopFlag) return false;
-  return runningPass || performLayout.value || finishedResults;
+  return runningPass || nextRoot;
 }
 
 // ---- the performer's side ----
-
-template <typename T>
-T LayoutPerformer::take(Inbound<T>& point) {
-  T value = std::move(*point.value);
-  point.value.reset();
-  ++point.taken;
-  formWake.notify_all();
-  return value;
-}
 
 void LayoutPerformer::run() {
   try {
     std::unique_lock lock(mutex);
     for (;;) {
-      performerWake.wait(lock, [&] {
-        return quitLayoutPerformer.value || updateStopwatch.value || inSizeLoop.value || performLayout.value ||
-               finishedResults;
-      });
+      performerWake.wait(lock, [&] { return closed || nextRoot || unclaimedResults; });
+      if (closed) return;
 
-      if (quitLayoutPerformer.value) {
-        take(quitLayoutPerformer);
-        closeLocked();
-        return;
-      }
-
-      if (updateStopwatch.value) {
-        currentStopwatch = take(updateStopwatch);
+      if (unclaimedResults) {
+        std::vector<LayoutResult> unclaimed = std::move(*unclaimedResults);
+        unclaimedResults.reset();
+        deliver(lock, std::move(unclaimed));
         continue;
       }
 
-      if (inSizeLoop.value) {
-        inSizeLoopFlag = take(inSizeLoop);
-        // Leaving the loop: results nobody claimed go the ordinary way.
-        if (!inSizeLoopFlag && layoutResults) {
-          std::vector<LayoutResult> unclaimed = std::move(*layoutResults);
-          layoutResults.reset();
-          deliver(lock, std::move(unclaimed));
-        }
-        formWake.notify_all();
-        continue;
-      }
-
-      // A new root supersedes the running pass and any of its results not yet delivered.
-      if (performLayout.value) {
-        std::shared_ptr<ContainerLayoutItem> root = take(performLayout);
-        if (runningPass) runningPass->Cancel();
-        finishedResults.reset();
-        layoutResults.reset();
-        startPass(std::move(root));
-        continue;
-      }
-
-      // The running pass finished: offer its results in a sizing loop, else deliver them.
-      std::vector<LayoutResult> results = std::move(*finishedResults);
-      finishedResults.reset();
+      // Compute the next root's pass here, unlocked, so that the form can hand over (and cancel) meanwhile.
+      std::shared_ptr<ContainerLayoutItem> root = std::move(nextRoot);
+      nextRoot.reset();
+      const Size size = root->Geometry().ClientSize;
+      auto pass = std::make_shared<LayoutPass>(std::move(root), size, helpers.get(), currentStopwatch);
+      runningPass = pass;
+      lock.unlock();
+      std::optional<std::vector<LayoutResult>> results = pass->Run();
+      lock.lock();
+      if (closed) return;
       runningPass.reset();
-      if (inSizeLoopFlag) {
-        layoutResults = std::move(results);
+      // A root handed over after the pass's last check cancels it too: its results are superseded.
+      if (!results || pass->Cancelled()) {
         formWake.notify_all();
-      } else {
-        deliver(lock, std::move(results));
-        formWake.notify_all();
+        continue;
       }
+
+      // Offer the results in a sizing loop, else deliver them.
+      if (inSizeLoopFlag)
+        layoutResults = std::move(results);
+      else
+        deliver(lock, std::move(*results));
+      formWake.notify_all();
     }
   } catch (const std::exception& e) {
     FatalExit(std::string("layout performer failed: ") + e.what());
   }
-}
-
-void LayoutPerformer::startPass(std::shared_ptr<ContainerLayoutItem> root) {
-  const Size size = root->Geometry().ClientSize;
-  const std::uint64_t passId = ++runningPassId;
-  runningPass =
-      layoutTree(std::move(root), size, pool, currentStopwatch,
-                 [this, passId](std::vector<LayoutResult> results) { passFinished(passId, std::move(results)); });
-}
-
-// On the pass's last worker: keeps the results only when they belong to the
-// running pass (a cancelled pass may finish just as it is superseded).
-void LayoutPerformer::passFinished(std::uint64_t passId, std::vector<LayoutResult> results) {
-  std::lock_guard lock(mutex);
-  if (closed || passId != runningPassId) return;
-  finishedResults = std::move(results);
-  performerWake.notify_one();
 }
 
 // Hands results to the window group without holding the lock.
@@ -166,17 +138,16 @@ void LayoutPerformer::deliver(std::unique_lock<std::mutex>& lock, std::vector<La
   lock.lock();
 }
 
-// Closes every hand-over point: waiting senders fail, the running pass is
+// Closes every hand-over point: later hand-overs fail, the running pass is
 // cancelled, offered results are dropped.
 void LayoutPerformer::closeLocked() {
   closed = true;
   if (runningPass) runningPass->Cancel();
   runningPass.reset();
-  performLayout.value.reset();
-  inSizeLoop.value.reset();
-  updateStopwatch.value.reset();
+  nextRoot.reset();
   layoutResults.reset();
-  finishedResults.reset();
+  unclaimedResults.reset();
+  performerWake.notify_all();
   formWake.notify_all();
 }
 

@@ -19,25 +19,34 @@
 // layoutResults for the form, which waits for them inside its
 // WM_WINDOWPOSCHANGED handling.
 //
-// Why neither side can block the other in the sizing loop. The performer
-// never waits for the form: it only ever waits on its own condition, which
-// accepts every hand-over point at all times, and it offers results by
+// Where passes run. A pass runs on the performer thread itself, with the
+// performer's pool as helpers for large containers (tessel/layoutpass.h):
+// a pass on one worker then costs no hand-over between threads.
+//
+// Why neither side can block the other. Every hand-over from the form is
+// taken at once under the performer's lock, whatever the performer thread is
+// doing, also in the middle of a pass: a root becomes the next pass to run
+// and cancels the running one, which stops at its next container boundary;
+// the flag and the stopwatch take effect for the results and passes that
+// follow; quitting closes every point and cancels the pass. The performer
+// thread never waits for the form: it offers results in a sizing loop by
 // leaving them in the layoutResults slot rather than by blocking until they
-// are taken. So a form handing over a root, flag, stopwatch or quit is
-// always served promptly, also while results of an older pass sit in the
-// slot (a pass started before the loop began and finished inside it): a new
-// root withdraws such results, since its own pass supersedes them, and
-// leaving the loop sends unclaimed results to synchronizeLayout. The form's
-// only open-ended wait, TakeLayoutResults, returns as soon as results are
-// offered, or when none can come any more (not in a sizing loop, no pass
-// running or pending, or the performer has quit); every pass started inside
-// the loop is therefore answered, and a wait can never outlive its pass.
+// are taken. So a form handing something over is always served promptly,
+// also while results of an older pass sit in the slot (a pass started before
+// the loop began and finished inside it): a new root withdraws such results,
+// since its own pass supersedes them, and leaving the loop sends unclaimed
+// results to synchronizeLayout. The form's only open-ended wait,
+// TakeLayoutResults, returns as soon as results are offered, or when none
+// can come any more (not in a sizing loop, no pass running or pending, or
+// the performer has quit); every pass started inside the loop is therefore
+// answered, and a wait can never outlive its pass.
 //
 // Threads and ownership. The form's thread (the UI thread) calls the public
-// operations; the performer thread runs the loop and calls
-// synchronizeLayout; pass tasks run on the performer's own pool and report
-// back under the performer's lock. The destructor quits, joins the performer
-// thread and then the pool, so no task outlives the performer.
+// operations; the performer thread runs the passes and calls
+// synchronizeLayout; the helpers are the performer's own pool. The
+// destructor quits, joins the performer thread (which waits for any helper
+// still working on its pass) and then the pool, so no task outlives the
+// performer.
 #pragma once
 
 #include <condition_variable>
@@ -70,9 +79,10 @@ class LayoutPerformer {
   // Stores the result as the form's pending one and wakes the UI thread; must not block.
   using SynchronizeLayout = std::function<void(formLayoutResult)>;
 
-  // Starts the performer thread and a pool of `workers` (0: one per hardware thread).
+  // Starts the performer thread, which computes passes with workers - 1
+  // helper threads (0: as many workers as hardware threads).
   LayoutPerformer(WindowHandle form, SynchronizeLayout synchronizeLayout, unsigned workers = 0);
-  // Quits if that has not happened, then joins the performer and its pool.
+  // Quits if that has not happened, then joins the performer and its helpers.
   ~LayoutPerformer();
   LayoutPerformer(const LayoutPerformer&) = delete;
   LayoutPerformer& operator=(const LayoutPerformer&) = delete;
@@ -93,23 +103,7 @@ class LayoutPerformer {
   void Quit();
 
  private:
-  // One form-to-performer hand-over point: at most one value waits in the
-  // slot; `taken` counts values the performer has taken.
-  template <typename T>
-  struct Inbound {
-    std::optional<T> value;
-    std::uint64_t sent = 0;
-    std::uint64_t taken = 0;
-  };
-
-  template <typename T>
-  bool handOver(Inbound<T>& point, T value);
-  template <typename T>
-  T take(Inbound<T>& point);
-
   void run();
-  void startPass(std::shared_ptr<ContainerLayoutItem> root);
-  void passFinished(std::uint64_t passId, std::vector<LayoutResult> results);
   void deliver(std::unique_lock<std::mutex>& lock, std::vector<LayoutResult> results);
   void closeLocked();
   bool resultsMayComeLocked() const;
@@ -118,25 +112,20 @@ class LayoutPerformer {
   const SynchronizeLayout synchronizeLayout;
 
   std::mutex mutex;
-  std::condition_variable performerWake;  // something was handed over or a pass finished
-  std::condition_variable formWake;       // something was taken or offered, or the performer quit
+  std::condition_variable performerWake;  // a root or unclaimed results are waiting, or quit
+  std::condition_variable formWake;       // results were offered, or can no longer come
 
-  // The hand-over points and the performer's state, all under mutex.
-  Inbound<std::shared_ptr<ContainerLayoutItem>> performLayout;
-  std::optional<std::vector<LayoutResult>> layoutResults;  // offered to the form
-  Inbound<bool> inSizeLoop;
-  Inbound<std::shared_ptr<tessel::stopwatch>> updateStopwatch;
-  Inbound<std::monostate> quitLayoutPerformer;
-  std::optional<std::vector<LayoutResult>> finishedResults;  // of the running pass, for the performer
-  std::shared_ptr<LayoutPass> runningPass;
-  std::uint64_t runningPassId = 0;
+  // The performer's state, all under mutex.
+  std::shared_ptr<ContainerLayoutItem> nextRoot;  // taken, its pass not started yet
+  std::shared_ptr<LayoutPass> runningPass;        // being computed on the performer thread
+  std::optional<std::vector<LayoutResult>> layoutResults;  // offered to the form in a sizing loop
+  std::optional<std::vector<LayoutResult>> unclaimedResults;  // offered when the loop ended, to deliver
   bool inSizeLoopFlag = false;
   std::shared_ptr<tessel::stopwatch> currentStopwatch;
   bool closed = false;
 
-  // Declared last: destroyed (drained and joined) first, while the state above still exists.
-  std::thread thread;
-  WorkerPool pool;
+  std::unique_ptr<WorkerPool> helpers;  // null with one worker
+  std::thread thread;                   // started last: the loop uses every member
 };
 
 // Starts a performer for a form.

@@ -2,7 +2,11 @@
 // the predicates that choose the items a layout places, and the layout base.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "tessel/boxlayout.h"
+#include "tessel/cachedminsize.h"
 #include "tessel/dpi.h"
 #include "tessel/fault.h"
 #include "tessel/greedyitem.h"
@@ -81,6 +85,32 @@ TEST(MinSizeEffective, ContainerCachesEachChildOncePerPass) {
   EXPECT_EQ(child.calls, 1);
   EXPECT_EQ(ctx->cachedMinSizeEffective(&child), (Size{40, 20}));
   EXPECT_FALSE(makeContext()->cachedMinSizeEffective(&child)) << "each pass has its own cache";
+}
+
+TEST(MinSizeEffective, CachedEntryIsNeverSeenHalfWrittenWhileTasksStoreIt) {
+  CachedMinSize entry;
+  EXPECT_FALSE(entry.load()) << "nothing before the first store";
+  entry.store({3, 4});
+  entry.store({5, 6});
+  EXPECT_EQ(entry.load(), (Size{5, 6})) << "a store replaces the older value";
+
+  // Two tasks store squares while a third reads: a torn read would mix the
+  // width of one store with the height of another.
+  entry.store({0, 0});
+  std::atomic<bool> stop{false};
+  auto storeSquares = [&](std::int64_t from) {
+    for (std::int64_t side = from; !stop.load(std::memory_order_relaxed); side += 2) entry.store({side, side});
+  };
+  std::thread odd(storeSquares, 1), even(storeSquares, 2);
+  int torn = 0;
+  for (int read = 0; read < 200000; ++read) {
+    const std::optional<Size> size = entry.load();
+    if (!size || size->Width != size->Height) ++torn;
+  }
+  stop = true;
+  odd.join();
+  even.join();
+  EXPECT_EQ(torn, 0);
 }
 
 TEST(LayoutItem, AddChildSharesContextAndSetsParent) {
