@@ -48,8 +48,6 @@ constinit Export<decltype(&::GetFullPathNameW)> GetFullPathName{kernel32, "GetFu
 constinit BoolExport<decltype(&::GetFileInformationByHandle)> GetFileInformationByHandle{kernel32,
                                                                                           "GetFileInformationByHandle"};
 constinit BoolExport<decltype(&::SetEndOfFile)> SetEndOfFile{kernel32, "SetEndOfFile"};
-constinit Export<decltype(&::GetFinalPathNameByHandleW)> GetFinalPathNameByHandle{kernel32,
-                                                                                  "GetFinalPathNameByHandleW"};
 constinit BoolExport<decltype(&::CreatePipe)> CreatePipe{kernel32, "CreatePipe"};
 constinit BoolExport<decltype(&::SetHandleInformation)> SetHandleInformation{kernel32, "SetHandleInformation"};
 

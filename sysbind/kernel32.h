@@ -55,7 +55,6 @@ extern Export<decltype(&::GetCurrentDirectoryW)> GetCurrentDirectory;
 extern Export<decltype(&::GetFullPathNameW)> GetFullPathName;
 extern BoolExport<decltype(&::GetFileInformationByHandle)> GetFileInformationByHandle;
 extern BoolExport<decltype(&::SetEndOfFile)> SetEndOfFile;
-extern Export<decltype(&::GetFinalPathNameByHandleW)> GetFinalPathNameByHandle;
 extern BoolExport<decltype(&::CreatePipe)> CreatePipe;
 extern BoolExport<decltype(&::SetHandleInformation)> SetHandleInformation;
 

@@ -1,0 +1,15 @@
+#!/bin/sh
+# Compiler launcher: ccache for every compile but precompiled headers, which
+# are always made afresh. ccache served precompiled headers made before a
+# header they include had changed (a new #undef went unseen), in direct and
+# in preprocessor mode alike.
+#
+#   ccache-launcher.sh CCACHE COMPILER ARGS...
+ccache=$1
+shift
+for arg; do
+  case $arg in
+    *.gch) exec "$@" ;;
+  esac
+done
+exec "$ccache" "$@"
