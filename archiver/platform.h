@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "archiver/file_time.h"
+#include "archiver/native_handle.h"
 #include "tessel/result.h"
 
 namespace archiver {
@@ -20,13 +21,6 @@ using tessel::Result;
 // One open file, closed when destroyed. Move-only; not shared between threads.
 class File {
  public:
-  File() = default;
-  File(File&& other) noexcept;
-  File& operator=(File&& other) noexcept;
-  File(const File&) = delete;
-  File& operator=(const File&) = delete;
-  ~File();
-
   // Opens an existing file for reading.
   static Result<File> OpenRead(const std::string& path);
   // Creates a new file for writing; fails when the path exists already.
@@ -46,11 +40,7 @@ class File {
 
  private:
   friend class Folder;
-#ifdef _WIN32
-  void* handle_ = nullptr;
-#else
-  int fd_ = -1;
-#endif
+  NativeHandle handle_;
   std::string path_;  // for error texts
 };
 
@@ -62,13 +52,6 @@ class File {
 // removed or made into a junction while it is held. Move-only.
 class Folder {
  public:
-  Folder() = default;
-  Folder(Folder&& other) noexcept;
-  Folder& operator=(Folder&& other) noexcept;
-  Folder(const Folder&) = delete;
-  Folder& operator=(const Folder&) = delete;
-  ~Folder();
-
   // Opens an existing folder: the output folder as the command line names it.
   static Result<Folder> OpenRoot(const std::string& path);
   // Creates the folder name in this one if missing and opens it; a link,
@@ -86,11 +69,7 @@ class Folder {
   const std::string& Path() const noexcept { return path_; }
 
  private:
-#ifdef _WIN32
-  void* handle_ = nullptr;
-#else
-  int fd_ = -1;
-#endif
+  NativeHandle handle_;
   std::string path_;
 };
 

@@ -23,50 +23,37 @@ tessel::Error systemError(std::string_view what, const std::string& path, int co
 
 }  // namespace
 
-File::File(File&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) { other.fd_ = -1; }
-
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = other.fd_;
-    path_ = std::move(other.path_);
-    other.fd_ = -1;
-  }
-  return *this;
-}
-
-File::~File() {
-  if (fd_ >= 0) ::close(fd_);
-}
+bool NativeHandleTraits::close(Handle handle) noexcept { return ::close(handle) == 0; }
 
 Result<File> File::OpenRead(const std::string& path) {
   File file;
-  file.fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (file.fd_ < 0) return systemError("cannot open", path);
+  file.handle_ = NativeHandle(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.IsOpen()) return systemError("cannot open", path);
   file.path_ = path;
   return file;
 }
 
 Result<File> File::CreateNew(const std::string& path) {
   File file;
-  file.fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-  if (file.fd_ < 0) return systemError("cannot create", path);
+  file.handle_ = NativeHandle(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
+  if (!file.IsOpen()) return systemError("cannot create", path);
   file.path_ = path;
   return file;
 }
 
-bool File::IsOpen() const noexcept { return fd_ >= 0; }
+bool File::IsOpen() const noexcept { return static_cast<bool>(handle_); }
 
 Result<std::uint64_t> File::Size() const {
   struct stat status;
-  if (::fstat(fd_, &status) != 0) return systemError("cannot query", path_);
+  if (::fstat(handle_.get(), &status) != 0) return systemError("cannot query", path_);
   return static_cast<std::uint64_t>(status.st_size);
 }
 
 Result<std::size_t> File::ReadAt(std::uint64_t offset, std::span<unsigned char> buffer) const {
   std::size_t done = 0;
   while (done < buffer.size()) {
-    ssize_t read = ::pread(fd_, buffer.data() + done, buffer.size() - done, static_cast<off_t>(offset + done));
+    ssize_t read =
+        ::pread(handle_.get(), buffer.data() + done, buffer.size() - done, static_cast<off_t>(offset + done));
     if (read < 0) {
       if (errno == EINTR) continue;
       return systemError("cannot read", path_);
@@ -79,7 +66,7 @@ Result<std::size_t> File::ReadAt(std::uint64_t offset, std::span<unsigned char> 
 
 Result<void> File::Write(std::span<const unsigned char> data) {
   while (!data.empty()) {
-    ssize_t written = ::write(fd_, data.data(), data.size());
+    ssize_t written = ::write(handle_.get(), data.data(), data.size());
     if (written < 0) {
       if (errno == EINTR) continue;
       return systemError("cannot write", path_);
@@ -96,38 +83,20 @@ Result<void> File::SetModificationTime(FileTime time) {
   times[0].tv_nsec = UTIME_OMIT;  // access time stays
   times[1].tv_sec = static_cast<time_t>(unix.seconds);
   times[1].tv_nsec = static_cast<long>(unix.nanoseconds);
-  if (::futimens(fd_, times) != 0) return systemError("cannot set the time of", path_);
+  if (::futimens(handle_.get(), times) != 0) return systemError("cannot set the time of", path_);
   return tessel::Ok();
 }
 
 Result<void> File::Close() {
-  if (fd_ < 0) return tessel::Ok();
-  int result = ::close(fd_);
-  fd_ = -1;
-  if (result != 0) return systemError("cannot write", path_);
+  if (!handle_) return tessel::Ok();
+  if (!NativeHandleTraits::close(handle_.release())) return systemError("cannot write", path_);
   return tessel::Ok();
-}
-
-Folder::Folder(Folder&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) { other.fd_ = -1; }
-
-Folder& Folder::operator=(Folder&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = other.fd_;
-    path_ = std::move(other.path_);
-    other.fd_ = -1;
-  }
-  return *this;
-}
-
-Folder::~Folder() {
-  if (fd_ >= 0) ::close(fd_);
 }
 
 Result<Folder> Folder::OpenRoot(const std::string& path) {
   Folder folder;
-  folder.fd_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder.fd_ < 0) return systemError("cannot open the folder", path);
+  folder.handle_ = NativeHandle(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder.handle_) return systemError("cannot open the folder", path);
   folder.path_ = path;
   return folder;
 }
@@ -136,11 +105,12 @@ Result<Folder> Folder::OpenChild(std::string_view name) const {
   const std::string child(name);
   Folder folder;
   folder.path_ = JoinPath(path_, name);
-  if (::mkdirat(fd_, child.c_str(), 0777) != 0 && errno != EEXIST)
+  if (::mkdirat(handle_.get(), child.c_str(), 0777) != 0 && errno != EEXIST)
     return systemError("cannot create the folder", folder.path_);
   // O_NOFOLLOW: a link of that name fails here instead of being entered.
-  folder.fd_ = ::openat(fd_, child.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (folder.fd_ < 0) {
+  folder.handle_ =
+      NativeHandle(::openat(handle_.get(), child.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!folder.handle_) {
     if (errno == ELOOP || errno == ENOTDIR)
       return tessel::newError("'" + folder.path_ + "' exists and is not a plain folder (a file or a link)");
     return systemError("cannot open the folder", folder.path_);
@@ -152,21 +122,22 @@ Result<File> Folder::CreateNewFile(std::string_view name) const {
   const std::string child(name);
   File file;
   file.path_ = JoinPath(path_, name);
-  file.fd_ = ::openat(fd_, child.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-  if (file.fd_ < 0) return systemError("cannot create", file.path_);
+  file.handle_ =
+      NativeHandle(::openat(handle_.get(), child.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
+  if (!file.IsOpen()) return systemError("cannot create", file.path_);
   return file;
 }
 
 Result<void> Folder::MoveReplacing(std::string_view from, std::string_view to) const {
   const std::string source(from), target(to);
-  if (::renameat(fd_, source.c_str(), fd_, target.c_str()) != 0)
+  if (::renameat(handle_.get(), source.c_str(), handle_.get(), target.c_str()) != 0)
     return systemError("cannot rename the file to", JoinPath(path_, to));
   return tessel::Ok();
 }
 
 Result<void> Folder::RemoveFile(std::string_view name) const {
   const std::string child(name);
-  if (::unlinkat(fd_, child.c_str(), 0) != 0) return systemError("cannot delete", JoinPath(path_, name));
+  if (::unlinkat(handle_.get(), child.c_str(), 0) != 0) return systemError("cannot delete", JoinPath(path_, name));
   return tessel::Ok();
 }
 

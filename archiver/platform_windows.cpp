@@ -88,28 +88,14 @@ std::string WideToUtf8(std::wstring_view text) {
   return utf8;
 }
 
-File::File(File&& other) noexcept : handle_(other.handle_), path_(std::move(other.path_)) { other.handle_ = nullptr; }
-
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    if (handle_) CloseHandle(handle_);
-    handle_ = other.handle_;
-    path_ = std::move(other.path_);
-    other.handle_ = nullptr;
-  }
-  return *this;
-}
-
-File::~File() {
-  if (handle_) CloseHandle(handle_);
-}
+bool NativeHandleTraits::close(Handle handle) noexcept { return CloseHandle(handle) != 0; }
 
 Result<File> File::OpenRead(const std::string& path) {
   HANDLE handle = CreateFileW(longForm(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return systemError("cannot open", path);
   File file;
-  file.handle_ = handle;
+  file.handle_ = NativeHandle(handle);
   file.path_ = path;
   return file;
 }
@@ -119,16 +105,16 @@ Result<File> File::CreateNew(const std::string& path) {
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return systemError("cannot create", path);
   File file;
-  file.handle_ = handle;
+  file.handle_ = NativeHandle(handle);
   file.path_ = path;
   return file;
 }
 
-bool File::IsOpen() const noexcept { return handle_ != nullptr; }
+bool File::IsOpen() const noexcept { return static_cast<bool>(handle_); }
 
 Result<std::uint64_t> File::Size() const {
   LARGE_INTEGER size;
-  if (!GetFileSizeEx(handle_, &size)) return systemError("cannot query", path_);
+  if (!GetFileSizeEx(handle_.get(), &size)) return systemError("cannot query", path_);
   return static_cast<std::uint64_t>(size.QuadPart);
 }
 
@@ -141,7 +127,7 @@ Result<std::size_t> File::ReadAt(std::uint64_t offset, std::span<unsigned char> 
     position.OffsetHigh = static_cast<DWORD>(at >> 32);
     DWORD want = static_cast<DWORD>(std::min<std::size_t>(buffer.size() - done, 1u << 30));
     DWORD read = 0;
-    if (!ReadFile(handle_, buffer.data() + done, want, &read, &position)) {
+    if (!ReadFile(handle_.get(), buffer.data() + done, want, &read, &position)) {
       DWORD code = GetLastError();
       if (code == ERROR_HANDLE_EOF) break;
       return systemError("cannot read", path_, code);
@@ -156,7 +142,7 @@ Result<void> File::Write(std::span<const unsigned char> data) {
   while (!data.empty()) {
     DWORD want = static_cast<DWORD>(std::min<std::size_t>(data.size(), 1u << 30));
     DWORD written = 0;
-    if (!WriteFile(handle_, data.data(), want, &written, nullptr)) return systemError("cannot write", path_);
+    if (!WriteFile(handle_.get(), data.data(), want, &written, nullptr)) return systemError("cannot write", path_);
     data = data.subspan(written);
   }
   return tessel::Ok();
@@ -164,34 +150,14 @@ Result<void> File::Write(std::span<const unsigned char> data) {
 
 Result<void> File::SetModificationTime(FileTime time) {
   FILETIME modified = toFileTime(time);
-  if (!SetFileTime(handle_, nullptr, nullptr, &modified)) return systemError("cannot set the time of", path_);
+  if (!SetFileTime(handle_.get(), nullptr, nullptr, &modified)) return systemError("cannot set the time of", path_);
   return tessel::Ok();
 }
 
 Result<void> File::Close() {
   if (!handle_) return tessel::Ok();
-  BOOL closed = CloseHandle(handle_);
-  handle_ = nullptr;
-  if (!closed) return systemError("cannot write", path_);
+  if (!NativeHandleTraits::close(handle_.release())) return systemError("cannot write", path_);
   return tessel::Ok();
-}
-
-Folder::Folder(Folder&& other) noexcept : handle_(other.handle_), path_(std::move(other.path_)) {
-  other.handle_ = nullptr;
-}
-
-Folder& Folder::operator=(Folder&& other) noexcept {
-  if (this != &other) {
-    if (handle_) CloseHandle(handle_);
-    handle_ = other.handle_;
-    path_ = std::move(other.path_);
-    other.handle_ = nullptr;
-  }
-  return *this;
-}
-
-Folder::~Folder() {
-  if (handle_) CloseHandle(handle_);
 }
 
 namespace {
@@ -199,25 +165,20 @@ namespace {
 // Opens a folder as itself and holds it (reading shared only: nobody can
 // rename, remove or turn it into a junction meanwhile); a reparse point, on
 // the handle or, as Wine reports a Unix link, on the path, is refused.
-Result<HANDLE> openHeldFolder(const std::string& path, bool refuseLinks) {
+Result<NativeHandle> openHeldFolder(const std::string& path, bool refuseLinks) {
   const std::wstring wide = toWide(path);
   DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (refuseLinks ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
-  HANDLE handle = CreateFileW(wide.c_str(), FILE_LIST_DIRECTORY | SYNCHRONIZE, FILE_SHARE_READ, nullptr,
+  HANDLE opened = CreateFileW(wide.c_str(), FILE_LIST_DIRECTORY | SYNCHRONIZE, FILE_SHARE_READ, nullptr,
                               OPEN_EXISTING, flags, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return systemError("cannot open the folder", path);
+  if (opened == INVALID_HANDLE_VALUE) return systemError("cannot open the folder", path);
+  NativeHandle handle(opened);
   BY_HANDLE_FILE_INFORMATION information{};
-  if (!GetFileInformationByHandle(handle, &information)) {
-    DWORD code = GetLastError();
-    CloseHandle(handle);
-    return systemError("cannot open the folder", path, code);
-  }
+  if (!GetFileInformationByHandle(handle.get(), &information)) return systemError("cannot open the folder", path);
   DWORD pathAttributes = GetFileAttributesW(wide.c_str());
   bool link = (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
               (pathAttributes != INVALID_FILE_ATTRIBUTES && (pathAttributes & FILE_ATTRIBUTE_REPARSE_POINT));
-  if (!(information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || (refuseLinks && link)) {
-    CloseHandle(handle);
+  if (!(information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || (refuseLinks && link))
     return tessel::newError(quoted(shown(path)) + " exists and is not a plain folder (a file or a link)");
-  }
   return handle;
 }
 
@@ -227,7 +188,7 @@ Result<Folder> Folder::OpenRoot(const std::string& path) {
   auto handle = openHeldFolder(path, false);
   if (!handle) return handle.error();
   Folder folder;
-  folder.handle_ = *handle;
+  folder.handle_ = std::move(*handle);
   folder.path_ = path;
   return folder;
 }
@@ -239,7 +200,7 @@ Result<Folder> Folder::OpenChild(std::string_view name) const {
   auto handle = openHeldFolder(path, true);
   if (!handle) return handle.error();
   Folder folder;
-  folder.handle_ = *handle;
+  folder.handle_ = std::move(*handle);
   folder.path_ = std::move(path);
   return folder;
 }
@@ -303,15 +264,13 @@ Result<void> RemoveFile(const std::string& path) {
 }
 
 Result<void> SetDirectoryTime(const std::string& path, FileTime time) {
-  HANDLE handle = CreateFileW(toWide(path).c_str(), FILE_WRITE_ATTRIBUTES,
+  HANDLE opened = CreateFileW(toWide(path).c_str(), FILE_WRITE_ATTRIBUTES,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                               FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return systemError("cannot set the time of", path);
+  if (opened == INVALID_HANDLE_VALUE) return systemError("cannot set the time of", path);
+  NativeHandle handle(opened);
   FILETIME modified = toFileTime(time);
-  BOOL set = SetFileTime(handle, nullptr, nullptr, &modified);
-  DWORD code = GetLastError();
-  CloseHandle(handle);
-  if (!set) return systemError("cannot set the time of", path, code);
+  if (!SetFileTime(handle.get(), nullptr, nullptr, &modified)) return systemError("cannot set the time of", path);
   return tessel::Ok();
 }
 
