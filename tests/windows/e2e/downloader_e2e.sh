@@ -55,10 +55,12 @@ set_dpi() {
   wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
 }
 
-# Starts the program from the run folder (its save folder) and waits for its window.
+# Starts the program (or the one named, from the run folder too) from the run
+# folder, its save folder, and waits for its window.
 start_program() {
+  local exe=${1:-downloader_e2e.exe}
   rm -f "$run/exit-status"
-  (cd "$run" && { wine downloader_e2e.exe; echo $? >"$run/exit-status"; }) &
+  (cd "$run" && { wine "$exe"; echo $? >"$run/exit-status"; }) &
   program_job=$!
   drive wait-window "$title" || fail "the window did not appear"
 }
@@ -79,6 +81,16 @@ size_of() { stat -c %s "$1" 2>/dev/null || echo missing; }
 same_size() { test "$(size_of "$out/$1")" = "$(size_of "$files/$1")"; }
 no_archiver() { test ! -e "$temp/7za.exe"; }
 parts_gone() { ! ls "$out"/product.* >/dev/null 2>&1; }
+
+# A run that completes, once "다운로드 시작" is pressed: the completion notice
+# (the check said as $1), the program's end, the product unpacked, no parts left.
+completed_run() {
+  check "${1:-the completion notice is shown}" drive wait-notice "다운로드를 완료하였습니다."
+  drive answer-notice "다운로드를 완료하였습니다."
+  expect_exit
+  check "the unpacked folder equals the product" diff -r "$work/product" "$out"
+  check "the parts are gone" parts_gone
+}
 
 # Starts a run with the server playing $1 and waits for the failure notice $2.
 failed_run() {
@@ -119,11 +131,7 @@ scenario
 rm -rf "$out"
 start_program
 drive click "다운로드 시작"
-check "the completion notice is shown" drive wait-notice "다운로드를 완료하였습니다."
-drive answer-notice "다운로드를 완료하였습니다."
-expect_exit
-check "the unpacked folder equals the product" diff -r "$work/product" "$out"
-check "the parts are gone" parts_gone
+completed_run
 check "the archiver is gone" no_archiver
 
 say "== a part answered with 404"
@@ -310,11 +318,7 @@ drive answer-notice "다운로드 실패"
 check "the start button is enabled again" drive wait-enabled "다운로드 시작"
 scenario
 drive click "다운로드 시작"
-check "the second run completes" drive wait-notice "다운로드를 완료하였습니다."
-drive answer-notice "다운로드를 완료하였습니다."
-expect_exit
-check "the unpacked folder equals the product" diff -r "$work/product" "$out"
-check "the parts are gone" parts_gone
+completed_run "the second run completes"
 check "the archiver is gone" no_archiver
 
 # A product whose unpacking takes a while: 2.9 MB of random bytes and 500 MB
@@ -407,13 +411,8 @@ restore_user_proxy() {
     wine reg delete "$internet_settings" /v DefaultConnectionSettings /f >/dev/null 2>&1
   fi
 }
-# Like start_program, with the program whose parts lie behind the proxy.
-start_proxy_program() {
-  rm -f "$run/exit-status"
-  (cd "$run" && { wine downloader_e2e_proxy.exe; echo $? >"$run/exit-status"; }) &
-  program_job=$!
-  drive wait-window "$title" || fail "the window did not appear"
-}
+# The program whose parts lie behind the proxy.
+start_proxy_program() { start_program downloader_e2e_proxy.exe; }
 
 proxy_scenarios() {
   local proxy_port proxy_log=$files/proxy-log tunnels
@@ -441,11 +440,7 @@ proxy_scenarios() {
   # No explorer for this run: one left open holds the test's output open after the end.
   drive click "다운로드 완료후 저장경로 열기"
   drive click "다운로드 시작"
-  check "the completion notice is shown" drive wait-notice "다운로드를 완료하였습니다."
-  drive answer-notice "다운로드를 완료하였습니다."
-  expect_exit
-  check "the unpacked folder equals the product" diff -r "$work/product" "$out"
-  check "the parts are gone" parts_gone
+  completed_run
   tunnels=$(grep -c "^CONNECT parts.test:[0-9]* " "$proxy_log" 2>/dev/null)
   check "every part came through the proxy ($tunnels tunnels for ${#volumes[@]} parts)" \
     test "${tunnels:-0}" -ge "${#volumes[@]}"
