@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "pixel_surface.h"
 #include "tessel/boxlayout.h"
 #include "tessel/font.h"
 #include "tessel/lineedit.h"
@@ -345,34 +346,20 @@ std::pair<int, int> inkColumns(HWND control) {
   RECT client{};
   GetClientRect(control, &client);
   const int width = client.right, height = client.bottom;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(dc, bitmap);
-  PatBlt(dc, 0, 0, width, height, WHITENESS);
-  EXPECT_TRUE(PrintWindow(control, dc, PW_CLIENTONLY));
-  GdiFlush();
+  PixelSurface surface(width, height, 0x00FFFFFF);  // white where the control draws nothing
+  EXPECT_TRUE(surface.Valid());
+  if (!surface.Valid()) return {-1, -1};
+  EXPECT_TRUE(PrintWindow(control, surface.DC(), PW_CLIENTONLY));
   int first = -1, last = -1;
-  const auto* pixels = static_cast<const std::uint32_t*>(bits);
   for (int x = 0; x < width; ++x)
     for (int y = 0; y < height; ++y) {
-      const std::uint32_t p = pixels[y * width + x];
+      const std::uint32_t p = surface.At(x, y);
       if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 128) {
         if (first < 0) first = x;
         last = x;
         break;
       }
     }
-  SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
   return {first, last};
 }
 
