@@ -6,6 +6,8 @@
 #include <malloc.h>
 #include <time.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 #include "tessel/boxlayout.h"
@@ -108,6 +110,7 @@ template <typename MakeTree>
 void runPasses(benchmark::State& state, MakeTree makeTree) {
   const auto workers = static_cast<unsigned>(state.range(0));
   const std::unique_ptr<WorkerPool> helpers = workers > 1 ? std::make_unique<WorkerPool>(workers - 1) : nullptr;
+  ShareGauge gauge;  // kept over the passes, as the performer keeps it
   auto watch = std::make_shared<stopwatch>();
   double processCpu = 0;  // seconds used by all threads during the passes
   for (auto _ : state) {
@@ -117,7 +120,7 @@ void runPasses(benchmark::State& state, MakeTree makeTree) {
     const double cpuBefore = processCpuSeconds();
     std::optional<std::vector<LayoutResult>> results;
     {
-      LayoutPass pass(tree, tree->Geometry().ClientSize, helpers.get(), watch);
+      LayoutPass pass(tree, tree->Geometry().ClientSize, helpers.get(), watch, &gauge);
       results = pass.Run();
     }
     processCpu += processCpuSeconds() - cpuBefore;
@@ -154,6 +157,95 @@ void BM_labelEditForm_cold(benchmark::State& state) {
   runPasses(state, [] { return testing::labelEditForm({1200, 4000}); });
 }
 BENCHMARK(BM_labelEditForm_cold)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// ---- one worker against two, alternating ----
+
+// Wall and CPU time (all threads) of one cold pass over a fresh tree.
+struct PassTimes {
+  double wallUs = 0;
+  double cpuUs = 0;
+};
+
+template <typename MakeTree>
+PassTimes timeOnePass(const MakeTree& makeTree, WorkerPool* helpers, ShareGauge* gauge) {
+  std::shared_ptr<ContainerLayoutItem> tree = makeTree();
+  const double cpuBefore = processCpuSeconds();
+  const auto wallBefore = std::chrono::steady_clock::now();
+  std::optional<std::vector<LayoutResult>> results;
+  {
+    LayoutPass pass(tree, tree->Geometry().ClientSize, helpers, nullptr, gauge);
+    results = pass.Run();
+  }
+  const std::chrono::duration<double, std::micro> wall = std::chrono::steady_clock::now() - wallBefore;
+  const double cpu = processCpuSeconds() - cpuBefore;
+  benchmark::DoNotOptimize(results->data());
+  return {wall.count(), cpu * 1e6};
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Each iteration times one cold pass on one worker and one on two (a
+// performer thread and one helper), in alternating order, so that both see
+// the same load. Counters: the medians of both (wall and CPU time of all
+// threads), and speedup = median one-worker wall time / median two-worker
+// wall time (above 1: two workers are faster). The benchmark's own time is
+// the two-worker pass.
+template <typename MakeTree>
+void BM_twoWorkersVsOne(benchmark::State& state, MakeTree makeTree) {
+  WorkerPool helper(1);
+  ShareGauge gauge;  // kept over the passes, as the performer keeps it
+  std::vector<double> oneWall, twoWall, oneCpu, twoCpu;
+  bool oneFirst = true;
+  for (auto _ : state) {
+    PassTimes one, two;
+    if (oneFirst) {
+      one = timeOnePass(makeTree, nullptr, nullptr);
+      two = timeOnePass(makeTree, &helper, &gauge);
+    } else {
+      two = timeOnePass(makeTree, &helper, &gauge);
+      one = timeOnePass(makeTree, nullptr, nullptr);
+    }
+    oneFirst = !oneFirst;
+    oneWall.push_back(one.wallUs);
+    twoWall.push_back(two.wallUs);
+    oneCpu.push_back(one.cpuUs);
+    twoCpu.push_back(two.cpuUs);
+    state.SetIterationTime(two.wallUs / 1e6);
+  }
+  state.counters["one_us"] = median(oneWall);
+  state.counters["two_us"] = median(twoWall);
+  state.counters["one_cpu_us"] = median(oneCpu);
+  state.counters["two_cpu_us"] = median(twoCpu);
+  state.counters["speedup"] = median(oneWall) / median(twoWall);
+  state.counters["share_items"] = static_cast<double>(gauge.MinItems());
+}
+BENCHMARK_CAPTURE(BM_twoWorkersVsOne, form, [] { return testing::formTree(100, 10, {1200, 4000}); })
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_twoWorkersVsOne, labelEditForm, [] { return testing::labelEditForm({1200, 4000}); })
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_twoWorkersVsOne, random, [] { return testing::randomTree(42, 100, 1000, {1200, 4000}); })
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+// One row of 1,000 and of 10,000 widgets under the root.
+BENCHMARK_CAPTURE(BM_twoWorkersVsOne, row1000, [] { return testing::formTree(1, 1000, {60000, 100}); })
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_twoWorkersVsOne, row10000, [] { return testing::formTree(1, 10000, {600000, 100}); })
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+// Ten times the forms and the random tree: 10,000 widgets.
+BENCHMARK_CAPTURE(BM_twoWorkersVsOne, form10x, [] { return testing::formTree(1000, 10, {1200, 40000}); })
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_twoWorkersVsOne, random10x, [] { return testing::randomTree(42, 1000, 10000, {1200, 40000}); })
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace tessel

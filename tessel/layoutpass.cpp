@@ -1,6 +1,7 @@
 #include "tessel/layoutpass.h"
 
 #include <algorithm>
+#include <chrono>
 #include <thread>
 
 namespace tessel {
@@ -9,11 +10,6 @@ namespace {
 
 const std::string populatingSubject = "layoutTree - populating min size cache";
 const std::string computingSubject = "layoutTree - computing layout";
-
-// The fewest items (children and everything below them) worth offering a
-// helper half of: waking a helper costs tens of microseconds on a virtual
-// machine, an item about a tenth of one.
-constexpr std::size_t forkGrain = 64;
 
 // Work offered to an idle worker. Whoever comes first runs it: a worker of
 // the pool, or nobody when its maker takes it back first; the maker then
@@ -71,26 +67,76 @@ class ChildClaims {
   std::atomic<std::size_t> next{0};
 };
 
-// Whether at least `enough` items are below container; stops counting there.
-bool itemsBelowAtLeast(const ContainerLayoutItem& container, std::size_t enough, std::size_t& counted) {
+// Measures whether a share paid: the helper's work done beside the owner
+// (the container's own thread) against the owner's time outside its claims
+// (the offer, and waiting at the join). A helper's claim counts only when
+// the owner finished a claim of its own meanwhile and was still claiming
+// when it ended: a helper that ran on the owner's core instead of it, or
+// that the owner had to wait for, saved nothing.
+class ShareMeter {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  ShareMeter() : offered(Clock::now()) {}
+
+  // Runs one of the helper's claims and counts its time if it ran beside the owner.
+  template <typename Claim>
+  void helperClaim(Claim&& claim) {
+    const std::size_t ownerBefore = ownerClaims.load(std::memory_order_relaxed);
+    const Clock::time_point begin = Clock::now();
+    claim();
+    const Clock::duration took = Clock::now() - begin;
+    if (!ownerDone.load(std::memory_order_acquire) && ownerClaims.load(std::memory_order_relaxed) != ownerBefore)
+      helperWork.fetch_add(took.count(), std::memory_order_relaxed);
+  }
+  // Runs all of the owner's claims through claimAll(count), count() to be called after each claim.
+  template <typename ClaimAll>
+  void ownerClaimAll(ClaimAll&& claimAll) {
+    const Clock::time_point begin = Clock::now();
+    claimAll([this] { ownerClaims.fetch_add(1, std::memory_order_relaxed); });
+    ownerDone.store(true, std::memory_order_release);
+    ownerWork = Clock::now() - begin;
+  }
+  // After the join: whether the helper's work beside the owner exceeded the owner's time outside its claims.
+  bool paid() const {
+    const Clock::duration overhead = Clock::now() - offered - ownerWork;
+    return helperWork.load(std::memory_order_relaxed) > overhead.count();
+  }
+
+ private:
+  const Clock::time_point offered;
+  Clock::duration ownerWork{};
+  std::atomic<std::size_t> ownerClaims{0};
+  std::atomic<bool> ownerDone{false};
+  std::atomic<Clock::rep> helperWork{0};  // the helper's claims that ran beside the owner's
+};
+
+// The number of items below container (children and everything below them), counting no further than `enough`.
+std::size_t itemsBelowUpTo(const ContainerLayoutItem& container, std::size_t enough, std::size_t counted = 0) {
   counted += container.Children().size();
   for (const std::unique_ptr<LayoutItem>& child : container.Children()) {
-    if (counted >= enough) return true;
+    if (counted >= enough) return counted;
     if (const ContainerLayoutItem* childContainer = child->AsContainer())
-      if (itemsBelowAtLeast(*childContainer, enough, counted)) return true;
+      counted = itemsBelowUpTo(*childContainer, enough, counted);
   }
-  return counted >= enough;
+  return counted;
 }
 
 }  // namespace
 
 LayoutPass::LayoutPass(std::shared_ptr<ContainerLayoutItem> root, Size size, WorkerPool* helpers,
-                       std::shared_ptr<tessel::stopwatch> watch)
-    : root(std::move(root)), size(size), helpers(helpers), watch(std::move(watch)) {}
+                       std::shared_ptr<tessel::stopwatch> watch, ShareGauge* gauge)
+    : root(std::move(root)),
+      size(size),
+      helpers(helpers),
+      watch(std::move(watch)),
+      ownGauge(gauge || !helpers ? nullptr : std::make_unique<ShareGauge>()),
+      gauge(gauge ? gauge : ownGauge.get()) {}
 
 std::shared_ptr<LayoutPass> layoutTree(std::shared_ptr<ContainerLayoutItem> root, Size size, WorkerPool& pool,
-                                       std::shared_ptr<tessel::stopwatch> watch, LayoutPassDone done) {
-  auto pass = std::make_shared<LayoutPass>(std::move(root), size, &pool, std::move(watch));
+                                       std::shared_ptr<tessel::stopwatch> watch, LayoutPassDone done,
+                                       ShareGauge* gauge) {
+  auto pass = std::make_shared<LayoutPass>(std::move(root), size, &pool, std::move(watch), gauge);
   pool.Submit([pass, done = std::move(done)] {
     if (std::optional<std::vector<LayoutResult>> results = pass->Run()) done(std::move(*results));
   });
@@ -120,15 +166,29 @@ std::optional<std::vector<LayoutResult>> LayoutPass::Run() {
 bool LayoutPass::worthSharing(const ContainerLayoutItem& container) const {
   // A helper that would wait in the queue behind another would only cost a hand-over.
   if (!helpers || !helpers->HasIdleWorker()) return false;
-  std::size_t counted = 0;
-  return itemsBelowAtLeast(container, 2 * forkGrain, counted);
+  const std::size_t enough = gauge->MinItems();
+  const std::size_t items = itemsBelowUpTo(container, enough);
+  if (items >= enough) return true;
+  if (items >= gauge->FloorItems()) gauge->Declined();
+  return false;
 }
 
 void LayoutPass::shareClaims(std::size_t n, const std::function<void(std::size_t, std::size_t)>& work) {
   ChildClaims claims(n);
-  auto helper = ForkedWork::offer(*helpers, [&claims, &work] { claims.forEachClaim(work); });
-  claims.forEachClaim(work);
+  ShareMeter meter;
+  auto helper = ForkedWork::offer(*helpers, [&claims, &work, &meter] {
+    claims.forEachClaim([&work, &meter](std::size_t first, std::size_t last) {
+      meter.helperClaim([&] { work(first, last); });
+    });
+  });
+  meter.ownerClaimAll([&claims, &work](auto count) {
+    claims.forEachClaim([&work, &count](std::size_t first, std::size_t last) {
+      work(first, last);
+      count();
+    });
+  });
   helper->join();
+  if (!Cancelled()) gauge->Record(meter.paid());
 }
 
 // ---- populating the minimum cache ----
