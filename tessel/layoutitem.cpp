@@ -40,6 +40,17 @@ bool ContainerLayoutItemBase::HasHeightForWidth() const {
 void ContainerLayoutItemBase::forgetRemembered() noexcept {
   hasHeightForWidthMemo.store(-1, std::memory_order_relaxed);
   layoutFlagsMemo.store(-1, std::memory_order_relaxed);
+  itemsBelowMemo.store(-1, std::memory_order_relaxed);
+}
+
+std::size_t ContainerLayoutItemBase::ItemsBelow() const {
+  std::int64_t items = itemsBelowMemo.load(std::memory_order_relaxed);
+  if (items >= 0) return static_cast<std::size_t>(items);
+  std::size_t counted = children.size();
+  for (const std::unique_ptr<LayoutItem>& child : children)
+    if (const ContainerLayoutItem* container = child->AsContainer()) counted += container->ItemsBelow();
+  itemsBelowMemo.store(static_cast<std::int64_t>(counted), std::memory_order_relaxed);
+  return counted;
 }
 
 bool ContainerLayoutItemBase::containsHandle(WindowHandle h) const {

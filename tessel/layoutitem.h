@@ -155,6 +155,8 @@ class ContainerLayoutItem : public virtual LayoutItem, public MinSizer, public H
   virtual std::vector<LayoutResultItem> PerformLayout() = 0;
   // Whether this item or one below it has the window handle.
   virtual bool containsHandle(WindowHandle handle) const = 0;
+  // The number of items below this one: its children and everything below them.
+  virtual std::size_t ItemsBelow() const = 0;
 };
 
 // The common part of every container item: its children and the layout's
@@ -173,6 +175,8 @@ class ContainerLayoutItemBase : public LayoutItemBase, public ContainerLayoutIte
   // children of a snapshot stay as they are (AddChild forgets it).
   bool HasHeightForWidth() const override;
   bool containsHandle(WindowHandle handle) const override;
+  // Remembered like HasHeightForWidth (a pass asks it of a container in both phases).
+  std::size_t ItemsBelow() const override;
 
   const MinSizer* AsMinSizer() const noexcept override { return this; }
   const HeightForWidther* AsHeightForWidther() const noexcept override { return this; }
@@ -200,6 +204,7 @@ class ContainerLayoutItemBase : public LayoutItemBase, public ContainerLayoutIte
 
   mutable std::atomic<int> hasHeightForWidthMemo{-1};
   mutable std::atomic<int> layoutFlagsMemo{-1};  // for layouts whose flags depend only on the children
+  mutable std::atomic<std::int64_t> itemsBelowMemo{-1};
 };
 
 // The item's own minimum (MinSize, else IdealSize, else 0 × 0) raised to the

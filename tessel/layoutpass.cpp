@@ -111,17 +111,6 @@ class ShareMeter {
   std::atomic<Clock::rep> helperWork{0};  // the helper's claims that ran beside the owner's
 };
 
-// The number of items below container (children and everything below them), counting no further than `enough`.
-std::size_t itemsBelowUpTo(const ContainerLayoutItem& container, std::size_t enough, std::size_t counted = 0) {
-  counted += container.Children().size();
-  for (const std::unique_ptr<LayoutItem>& child : container.Children()) {
-    if (counted >= enough) return counted;
-    if (const ContainerLayoutItem* childContainer = child->AsContainer())
-      counted = itemsBelowUpTo(*childContainer, enough, counted);
-  }
-  return counted;
-}
-
 }  // namespace
 
 LayoutPass::LayoutPass(std::shared_ptr<ContainerLayoutItem> root, Size size, WorkerPool* helpers,
@@ -146,14 +135,14 @@ std::shared_ptr<LayoutPass> layoutTree(std::shared_ptr<ContainerLayoutItem> root
 std::optional<std::vector<LayoutResult>> LayoutPass::Run() {
   // Populate: every minimum below the root, then the root's own.
   if (watch) watch->Start(populatingSubject);
-  populate(*root);
+  populate(*root, true);
   if (Cancelled()) return std::nullopt;
   root->Context()->storeMinSizeEffective(root.get(), minSizeEffective(*root));
   if (watch) watch->Stop(populatingSubject);
 
   // Compute: every container from the root down.
   if (watch) watch->Start(computingSubject);
-  layOut(*root, size);
+  layOut(*root, size, true);
   if (Cancelled()) {
     if (watch) watch->Cancel(computingSubject);
     return std::nullopt;
@@ -163,13 +152,13 @@ std::optional<std::vector<LayoutResult>> LayoutPass::Run() {
   return std::move(results);
 }
 
-bool LayoutPass::worthSharing(const ContainerLayoutItem& container) const {
+bool LayoutPass::worthSharing(const ContainerLayoutItem& container, bool& mayShareBelow) const {
   // A helper that would wait in the queue behind another would only cost a hand-over.
   if (!helpers || !helpers->HasIdleWorker()) return false;
-  const std::size_t enough = gauge->MinItems();
-  const std::size_t items = itemsBelowUpTo(container, enough);
-  if (items >= enough) return true;
+  const std::size_t items = container.ItemsBelow();
+  if (items >= gauge->MinItems()) return true;
   if (items >= gauge->FloorItems()) gauge->Declined();
+  mayShareBelow = false;
   return false;
 }
 
@@ -194,25 +183,26 @@ void LayoutPass::shareClaims(std::size_t n, const std::function<void(std::size_t
 // ---- populating the minimum cache ----
 
 // Stores the minimums of everything below container, children before their container.
-void LayoutPass::populate(ContainerLayoutItem& container) {
+void LayoutPass::populate(ContainerLayoutItem& container, bool mayShare) {
   const std::size_t n = container.Children().size();
-  if (worthSharing(container))
+  if (mayShare && worthSharing(container, mayShare))
     shareClaims(n, [this, &container](std::size_t first, std::size_t last) {
-      populateChildren(container, first, last);
+      populateChildren(container, first, last, true);
     });
   else
-    populateChildren(container, 0, n);
+    populateChildren(container, 0, n, mayShare);
 }
 
 // Stores the minimums of children [begin, end) of container and of everything below them.
-void LayoutPass::populateChildren(ContainerLayoutItem& container, std::size_t begin, std::size_t end) {
+void LayoutPass::populateChildren(ContainerLayoutItem& container, std::size_t begin, std::size_t end,
+                                  bool mayShare) {
   const std::vector<std::unique_ptr<LayoutItem>>& children = container.Children();
   LayoutContext& context = *root->Context();
   for (std::size_t i = begin; i < end; ++i) {
     if (Cancelled()) return;
     LayoutItem& child = *children[i];
     if (ContainerLayoutItem* childContainer = child.AsContainer()) {
-      populate(*childContainer);
+      populate(*childContainer, mayShare);
       if (Cancelled()) return;
     }
     context.storeMinSizeEffective(&child, minSizeEffective(child));
@@ -222,7 +212,7 @@ void LayoutPass::populateChildren(ContainerLayoutItem& container, std::size_t be
 // ---- computing the layout ----
 
 // Lays the container out, records its result, then lays out its children.
-void LayoutPass::layOut(ContainerLayoutItem& container, Size clientSize) {
+void LayoutPass::layOut(ContainerLayoutItem& container, Size clientSize, bool mayShare) {
   if (Cancelled()) return;
   container.Geometry().ClientSize = clientSize;
   const std::vector<LayoutResultItem> placed = container.PerformLayout();
@@ -236,20 +226,20 @@ void LayoutPass::layOut(ContainerLayoutItem& container, Size clientSize) {
     results.push_back(std::move(result));
   }
 
-  if (worthSharing(container))
+  if (mayShare && worthSharing(container, mayShare))
     shareClaims(placed.size(), [this, &placed](std::size_t first, std::size_t last) {
-      layOutChildren(placed.data() + first, placed.data() + last);
+      layOutChildren(placed.data() + first, placed.data() + last, true);
     });
   else
-    layOutChildren(placed.data(), placed.data() + placed.size());
+    layOutChildren(placed.data(), placed.data() + placed.size(), mayShare);
 }
 
 // Gives the placed children [begin, end) their new sizes and lays out the child containers.
-void LayoutPass::layOutChildren(const LayoutResultItem* begin, const LayoutResultItem* end) {
+void LayoutPass::layOutChildren(const LayoutResultItem* begin, const LayoutResultItem* end, bool mayShare) {
   for (const LayoutResultItem* p = begin; p < end; ++p) {
     if (Cancelled()) return;
     p->Item->Geometry().Size = p->Bounds.Size();
-    if (ContainerLayoutItem* child = p->Item->AsContainer()) layOut(*child, p->Bounds.Size());
+    if (ContainerLayoutItem* child = p->Item->AsContainer()) layOut(*child, p->Bounds.Size(), mayShare);
   }
 }
 

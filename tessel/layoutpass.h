@@ -62,13 +62,15 @@ class LayoutPass {
   bool Cancelled() const noexcept { return cancelled.load(std::memory_order_relaxed); }
 
  private:
-  void populate(ContainerLayoutItem& container);
-  void populateChildren(ContainerLayoutItem& container, std::size_t begin, std::size_t end);
-  void layOut(ContainerLayoutItem& container, Size clientSize);
-  void layOutChildren(const LayoutResultItem* begin, const LayoutResultItem* end);
-  // Whether the container's children, with everything below them, are
-  // enough work to offer to a helper.
-  bool worthSharing(const ContainerLayoutItem& container) const;
+  // mayShare: false when an ancestor was too small to share, and so is everything below it.
+  void populate(ContainerLayoutItem& container, bool mayShare);
+  void populateChildren(ContainerLayoutItem& container, std::size_t begin, std::size_t end, bool mayShare);
+  void layOut(ContainerLayoutItem& container, Size clientSize, bool mayShare);
+  void layOutChildren(const LayoutResultItem* begin, const LayoutResultItem* end, bool mayShare);
+  // Whether the container's children, with everything below them, are to be
+  // offered to an idle helper now; mayShareBelow becomes false when the
+  // container has too few items below it for any container below to be shared.
+  bool worthSharing(const ContainerLayoutItem& container, bool& mayShareBelow) const;
   // Calls work(first, last) for claims covering [0, n), on this thread and on a helper,
   // and tells the gauge whether that paid.
   void shareClaims(std::size_t n, const std::function<void(std::size_t, std::size_t)>& work);
