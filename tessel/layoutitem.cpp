@@ -40,17 +40,6 @@ bool ContainerLayoutItemBase::HasHeightForWidth() const {
 void ContainerLayoutItemBase::forgetRemembered() noexcept {
   hasHeightForWidthMemo.store(-1, std::memory_order_relaxed);
   layoutFlagsMemo.store(-1, std::memory_order_relaxed);
-  itemsBelowMemo.store(-1, std::memory_order_relaxed);
-}
-
-std::size_t ContainerLayoutItemBase::ItemsBelow() const {
-  std::int64_t items = itemsBelowMemo.load(std::memory_order_relaxed);
-  if (items >= 0) return static_cast<std::size_t>(items);
-  std::size_t counted = children.size();
-  for (const std::unique_ptr<LayoutItem>& child : children)
-    if (const ContainerLayoutItem* container = child->AsContainer()) counted += container->ItemsBelow();
-  itemsBelowMemo.store(static_cast<std::int64_t>(counted), std::memory_order_relaxed);
-  return counted;
 }
 
 bool ContainerLayoutItemBase::containsHandle(WindowHandle h) const {
@@ -69,6 +58,11 @@ LayoutItem& ContainerLayoutItemBase::AddChild(std::unique_ptr<LayoutItem> child)
   LayoutItemBase* base = child->AsLayoutItemBase();
   base->ctx = ctx;
   base->parent = this;
+  const ContainerLayoutItem* childContainer = child->AsContainer();
+  const std::size_t added = 1 + (childContainer ? childContainer->ItemsBelow() : 0);
+  for (ContainerLayoutItemBase* at = this; at;
+       at = at->parent ? at->parent->AsContainerLayoutItemBase() : nullptr)
+    at->itemsBelow += added;
   children.push_back(std::move(child));
   forgetRemembered();
   return *children.back();
