@@ -155,6 +155,8 @@ std::optional<std::vector<LayoutResult>> LayoutPass::Run() {
 bool LayoutPass::worthSharing(const ContainerLayoutItem& container, bool& mayShareBelow) const {
   // A helper that would wait in the queue behind another would only cost a hand-over.
   if (!helpers || !helpers->HasIdleWorker()) return false;
+  // One child cannot be shared; its own children may be.
+  if (container.Children().size() < 2) return false;
   const std::size_t items = container.ItemsBelow();
   if (items >= gauge->MinItems()) return true;
   if (items >= gauge->FloorItems()) gauge->Declined();
