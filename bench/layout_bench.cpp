@@ -4,9 +4,11 @@
 // under the same names (scripts/bench-layout-vs-qt.sh pairs them).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sched.h>
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 
@@ -193,11 +195,15 @@ double median(std::vector<double> values) {
 // the same load. Counters: the medians of both (wall and CPU time of all
 // threads), and speedup = median one-worker wall time / median two-worker
 // wall time (above 1: two workers are faster). The benchmark's own time is
-// the two-worker pass.
+// the two-worker pass. With range(0) = 1 the gauge is fixed at 128 items
+// (every container with that many items below it is shared when the helper
+// is idle, whatever the shares measure): what sharing itself does at each size.
 template <typename MakeTree>
 void BM_twoWorkersVsOne(benchmark::State& state, MakeTree makeTree) {
   WorkerPool helper(1);
-  ShareGauge gauge;  // kept over the passes, as the performer keeps it
+  const bool forced = state.range(0) == 1;
+  // Kept over the passes, as the performer keeps it.
+  ShareGauge gauge(forced ? 128 : 256, forced ? 128 : 2048, forced ? 128 : std::size_t{1} << 22);
   std::vector<double> oneWall, twoWall, oneCpu, twoCpu;
   bool oneFirst = true;
   for (auto _ : state) {
@@ -223,29 +229,86 @@ void BM_twoWorkersVsOne(benchmark::State& state, MakeTree makeTree) {
   state.counters["speedup"] = median(oneWall) / median(twoWall);
   state.counters["share_items"] = static_cast<double>(gauge.MinItems());
 }
+// Arg 0: the gauge learns, as in the performer; arg 1: sharing forced at 128 items.
+void learntAndForced(benchmark::internal::Benchmark* b) {
+  b->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+}
 BENCHMARK_CAPTURE(BM_twoWorkersVsOne, form, [] { return testing::formTree(100, 10, {1200, 4000}); })
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
+    ->Apply(learntAndForced);
 BENCHMARK_CAPTURE(BM_twoWorkersVsOne, labelEditForm, [] { return testing::labelEditForm({1200, 4000}); })
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
+    ->Apply(learntAndForced);
 BENCHMARK_CAPTURE(BM_twoWorkersVsOne, random, [] { return testing::randomTree(42, 100, 1000, {1200, 4000}); })
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
+    ->Apply(learntAndForced);
 // One row of 1,000 and of 10,000 widgets under the root.
 BENCHMARK_CAPTURE(BM_twoWorkersVsOne, row1000, [] { return testing::formTree(1, 1000, {60000, 100}); })
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
+    ->Apply(learntAndForced);
 BENCHMARK_CAPTURE(BM_twoWorkersVsOne, row10000, [] { return testing::formTree(1, 10000, {600000, 100}); })
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
+    ->Apply(learntAndForced);
 // Ten times the forms and the random tree: 10,000 widgets.
 BENCHMARK_CAPTURE(BM_twoWorkersVsOne, form10x, [] { return testing::formTree(1000, 10, {1200, 40000}); })
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
+    ->Apply(learntAndForced);
 BENCHMARK_CAPTURE(BM_twoWorkersVsOne, random10x, [] { return testing::randomTree(42, 1000, 10000, {1200, 40000}); })
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
+    ->Apply(learntAndForced);
+// A hundred times the form: 100,000 widgets, where a share is largest against its cost.
+BENCHMARK_CAPTURE(BM_twoWorkersVsOne, form100x, [] { return testing::formTree(10000, 10, {1200, 400000}); })
+    ->Apply(learntAndForced);
+
+// ---- what handing work to an idle helper costs ----
+
+// The owner hands an idle helper a task that notes when and on which core
+// it starts, then works range(0) µs itself (spinning on the clock). Counters
+// (medians where a time): submit_us, the owner's time in Submit (the
+// wake-up system call); start_us, from the offer to the helper's start when
+// it started during the owner's work; other_core and same_core, the share of
+// hand-overs whose helper started during the owner's work on the other core
+// or on the owner's own (it then ran instead of the owner); late, the share
+// that had not started when the owner's work was done. Between hand-overs
+// the owner works 200 µs alone, as between two passes.
+void BM_helperHandOver(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  const auto ownerWork = std::chrono::microseconds(state.range(0));
+  WorkerPool helper(1);
+  std::vector<double> submitUs, startUs;
+  double otherCore = 0, sameCore = 0, late = 0;
+  auto spin = [](Clock::duration d) {
+    for (const Clock::time_point until = Clock::now() + d; Clock::now() < until;) {
+    }
+  };
+  for (auto _ : state) {
+    state.PauseTiming();
+    spin(std::chrono::microseconds(200));
+    state.ResumeTiming();
+    std::atomic<bool> started{false};
+    std::atomic<int> helperCore{-1};
+    Clock::time_point helperStart;
+    const int ownerCore = sched_getcpu();
+    const Clock::time_point offered = Clock::now();
+    helper.Submit([&] {
+      helperStart = Clock::now();
+      helperCore.store(sched_getcpu(), std::memory_order_relaxed);
+      started.store(true, std::memory_order_release);
+    });
+    const Clock::time_point submitted = Clock::now();
+    spin(ownerWork - (submitted - offered));
+    const bool startedInTime = started.load(std::memory_order_acquire);
+    while (!started.load(std::memory_order_acquire)) {
+    }
+    submitUs.push_back(std::chrono::duration<double, std::micro>(submitted - offered).count());
+    if (!startedInTime) {
+      ++late;
+    } else {
+      startUs.push_back(std::chrono::duration<double, std::micro>(helperStart - offered).count());
+      ++(helperCore.load(std::memory_order_relaxed) == ownerCore ? sameCore : otherCore);
+    }
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["submit_us"] = median(submitUs);
+  state.counters["start_us"] = startUs.empty() ? 0 : median(startUs);
+  state.counters["other_core"] = otherCore / n;
+  state.counters["same_core"] = sameCore / n;
+  state.counters["late"] = late / n;
+}
+BENCHMARK(BM_helperHandOver)->Arg(30)->Arg(100)->Arg(300)->Arg(1000)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace tessel
