@@ -4,8 +4,12 @@
 // under the same names (scripts/bench-layout-vs-qt.sh pairs them).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sched.h>
 #include <time.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 
 #include "tessel/boxlayout.h"
@@ -108,6 +112,7 @@ template <typename MakeTree>
 void runPasses(benchmark::State& state, MakeTree makeTree) {
   const auto workers = static_cast<unsigned>(state.range(0));
   const std::unique_ptr<WorkerPool> helpers = workers > 1 ? std::make_unique<WorkerPool>(workers - 1) : nullptr;
+  ShareGauge gauge;  // kept over the passes, as the performer keeps it
   auto watch = std::make_shared<stopwatch>();
   double processCpu = 0;  // seconds used by all threads during the passes
   for (auto _ : state) {
@@ -117,7 +122,7 @@ void runPasses(benchmark::State& state, MakeTree makeTree) {
     const double cpuBefore = processCpuSeconds();
     std::optional<std::vector<LayoutResult>> results;
     {
-      LayoutPass pass(tree, tree->Geometry().ClientSize, helpers.get(), watch);
+      LayoutPass pass(tree, tree->Geometry().ClientSize, helpers.get(), watch, &gauge);
       results = pass.Run();
     }
     processCpu += processCpuSeconds() - cpuBefore;
@@ -154,6 +159,156 @@ void BM_labelEditForm_cold(benchmark::State& state) {
   runPasses(state, [] { return testing::labelEditForm({1200, 4000}); });
 }
 BENCHMARK(BM_labelEditForm_cold)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// ---- one worker against two, alternating ----
+
+// Wall and CPU time (all threads) of one cold pass over a fresh tree.
+struct PassTimes {
+  double wallUs = 0;
+  double cpuUs = 0;
+};
+
+template <typename MakeTree>
+PassTimes timeOnePass(const MakeTree& makeTree, WorkerPool* helpers, ShareGauge* gauge) {
+  std::shared_ptr<ContainerLayoutItem> tree = makeTree();
+  const double cpuBefore = processCpuSeconds();
+  const auto wallBefore = std::chrono::steady_clock::now();
+  std::optional<std::vector<LayoutResult>> results;
+  {
+    LayoutPass pass(tree, tree->Geometry().ClientSize, helpers, nullptr, gauge);
+    results = pass.Run();
+  }
+  const std::chrono::duration<double, std::micro> wall = std::chrono::steady_clock::now() - wallBefore;
+  const double cpu = processCpuSeconds() - cpuBefore;
+  benchmark::DoNotOptimize(results->data());
+  return {wall.count(), cpu * 1e6};
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Each iteration times one cold pass on one worker and one on two (a
+// performer thread and one helper), in alternating order, so that both see
+// the same load. Counters: the medians of both (wall and CPU time of all
+// threads), and speedup = median one-worker wall time / median two-worker
+// wall time (above 1: two workers are faster). The benchmark's own time is
+// the two-worker pass. With range(0) = 1 the gauge is fixed at 128 items
+// (every container with that many items below it is shared when the helper
+// is idle, whatever the shares measure): what sharing itself does at each size.
+template <typename MakeTree>
+void BM_twoWorkersVsOne(benchmark::State& state, MakeTree makeTree) {
+  WorkerPool helper(1);
+  const bool forced = state.range(0) == 1;
+  // Kept over the passes, as the performer keeps it.
+  ShareGauge gauge(forced ? 128 : 256, forced ? 128 : 2048, forced ? 128 : std::size_t{1} << 22);
+  std::vector<double> oneWall, twoWall, oneCpu, twoCpu;
+  bool oneFirst = true;
+  for (auto _ : state) {
+    PassTimes one, two;
+    if (oneFirst) {
+      one = timeOnePass(makeTree, nullptr, nullptr);
+      two = timeOnePass(makeTree, &helper, &gauge);
+    } else {
+      two = timeOnePass(makeTree, &helper, &gauge);
+      one = timeOnePass(makeTree, nullptr, nullptr);
+    }
+    oneFirst = !oneFirst;
+    oneWall.push_back(one.wallUs);
+    twoWall.push_back(two.wallUs);
+    oneCpu.push_back(one.cpuUs);
+    twoCpu.push_back(two.cpuUs);
+    state.SetIterationTime(two.wallUs / 1e6);
+  }
+  state.counters["one_us"] = median(oneWall);
+  state.counters["two_us"] = median(twoWall);
+  state.counters["one_cpu_us"] = median(oneCpu);
+  state.counters["two_cpu_us"] = median(twoCpu);
+  state.counters["speedup"] = median(oneWall) / median(twoWall);
+  state.counters["share_items"] = static_cast<double>(gauge.MinItems());
+}
+// Arg 0: the gauge learns, as in the performer; arg 1: sharing forced at 128 items.
+void learntAndForced(benchmark::internal::Benchmark* b) {
+  b->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+}
+BENCHMARK_CAPTURE(BM_twoWorkersVsOne, form, [] { return testing::formTree(100, 10, {1200, 4000}); })
+    ->Apply(learntAndForced);
+BENCHMARK_CAPTURE(BM_twoWorkersVsOne, labelEditForm, [] { return testing::labelEditForm({1200, 4000}); })
+    ->Apply(learntAndForced);
+BENCHMARK_CAPTURE(BM_twoWorkersVsOne, random, [] { return testing::randomTree(42, 100, 1000, {1200, 4000}); })
+    ->Apply(learntAndForced);
+// One row of 1,000 and of 10,000 widgets under the root.
+BENCHMARK_CAPTURE(BM_twoWorkersVsOne, row1000, [] { return testing::formTree(1, 1000, {60000, 100}); })
+    ->Apply(learntAndForced);
+BENCHMARK_CAPTURE(BM_twoWorkersVsOne, row10000, [] { return testing::formTree(1, 10000, {600000, 100}); })
+    ->Apply(learntAndForced);
+// Ten times the forms and the random tree: 10,000 widgets.
+BENCHMARK_CAPTURE(BM_twoWorkersVsOne, form10x, [] { return testing::formTree(1000, 10, {1200, 40000}); })
+    ->Apply(learntAndForced);
+BENCHMARK_CAPTURE(BM_twoWorkersVsOne, random10x, [] { return testing::randomTree(42, 1000, 10000, {1200, 40000}); })
+    ->Apply(learntAndForced);
+// A hundred times the form: 100,000 widgets, where a share is largest against its cost.
+BENCHMARK_CAPTURE(BM_twoWorkersVsOne, form100x, [] { return testing::formTree(10000, 10, {1200, 400000}); })
+    ->Apply(learntAndForced);
+
+// ---- what handing work to an idle helper costs ----
+
+// The owner hands an idle helper a task that notes when and on which core
+// it starts, then works range(0) µs itself (spinning on the clock). Counters
+// (medians where a time): submit_us, the owner's time in Submit (the
+// wake-up system call); start_us, from the offer to the helper's start when
+// it started during the owner's work; other_core and same_core, the share of
+// hand-overs whose helper started during the owner's work on the other core
+// or on the owner's own (it then ran instead of the owner); late, the share
+// that had not started when the owner's work was done. Between hand-overs
+// the owner works 200 µs alone, as between two passes.
+void BM_helperHandOver(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  const auto ownerWork = std::chrono::microseconds(state.range(0));
+  WorkerPool helper(1);
+  std::vector<double> submitUs, startUs;
+  double otherCore = 0, sameCore = 0, late = 0;
+  auto spin = [](Clock::duration d) {
+    for (const Clock::time_point until = Clock::now() + d; Clock::now() < until;) {
+    }
+  };
+  for (auto _ : state) {
+    state.PauseTiming();
+    spin(std::chrono::microseconds(200));
+    state.ResumeTiming();
+    std::atomic<bool> started{false};
+    std::atomic<int> helperCore{-1};
+    Clock::time_point helperStart;
+    const int ownerCore = sched_getcpu();
+    const Clock::time_point offered = Clock::now();
+    helper.Submit([&] {
+      helperStart = Clock::now();
+      helperCore.store(sched_getcpu(), std::memory_order_relaxed);
+      started.store(true, std::memory_order_release);
+    });
+    const Clock::time_point submitted = Clock::now();
+    spin(ownerWork - (submitted - offered));
+    const bool startedInTime = started.load(std::memory_order_acquire);
+    while (!started.load(std::memory_order_acquire)) {
+    }
+    submitUs.push_back(std::chrono::duration<double, std::micro>(submitted - offered).count());
+    if (!startedInTime) {
+      ++late;
+    } else {
+      startUs.push_back(std::chrono::duration<double, std::micro>(helperStart - offered).count());
+      ++(helperCore.load(std::memory_order_relaxed) == ownerCore ? sameCore : otherCore);
+    }
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["submit_us"] = median(submitUs);
+  state.counters["start_us"] = startUs.empty() ? 0 : median(startUs);
+  state.counters["other_core"] = otherCore / n;
+  state.counters["same_core"] = sameCore / n;
+  state.counters["late"] = late / n;
+}
+BENCHMARK(BM_helperHandOver)->Arg(30)->Arg(100)->Arg(300)->Arg(1000)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace tessel

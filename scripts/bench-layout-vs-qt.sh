@@ -3,7 +3,8 @@
 # one run: ours and Qt alternate for several rounds (ROUNDS, default 5), the
 # load average is printed before and after, and scripts/layout-vs-qt-table.py
 # prints the medians and the ratios ours/Qt (and the speed-up of two workers
-# over one). The machine is shared, so the ratio is the figure that counts.
+# over one, also as BM_twoWorkersVsOne measures it: both alternating pass by
+# pass). The machine is shared, so the ratio is the figure that counts.
 #
 # Qt 5 is a benchmark-only dependency: this script installs qtbase5-dev when
 # it is missing, and builds bench/qt outside the main build (build/qt-bench).
@@ -31,7 +32,8 @@ rm -rf "$out"
 mkdir -p "$out"
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 for ((round = 1; round <= rounds; round++)); do
-  build/native/bench/layout_bench --benchmark_filter='labelEdit|layoutTree' \
+  build/native/bench/layout_bench \
+    --benchmark_filter='^BM_(labelEdit|layoutTree)|^BM_twoWorkersVsOne/(labelEditForm|form|random|row1000|row10000)/0/' \
     --benchmark_out="$out/ours-$round.json" --benchmark_out_format=json >/dev/null 2>"$out/ours-$round.log"
   QT_QPA_PLATFORM=offscreen build/qt-bench/qt_layout_bench \
     --benchmark_out="$out/qt-$round.json" --benchmark_out_format=json >/dev/null 2>"$out/qt-$round.log"

@@ -85,6 +85,21 @@ def main():
               f"| {statistics.median(one) / statistics.median(two):.2f}× "
               f"| {min(speedups):.2f}–{max(speedups):.2f}× |")
 
+    print("\nTwo workers against one (ours), alternating pass by pass in one benchmark, "
+          "with the performer's share gauge: medians of the rounds\n")
+    print("| tree | 1 worker | 2 workers | speed-up | spread of the rounds' speed-ups |")
+    print("|------|---------:|----------:|---------:|---------------------------------|")
+    for label, name in (("label-and-line-edit form", "labelEditForm"), ("form of the earlier benchmark", "form"),
+                        ("random tree", "random"), ("one row of 1,000", "row1000"),
+                        ("one row of 10,000", "row10000")):
+        records = [r[f"BM_twoWorkersVsOne/{name}/0/manual_time"] for r in ours]
+        one = [r["one_us"] for r in records]
+        two = [r["two_us"] for r in records]
+        speedups = [r["speedup"] for r in records]
+        print(f"| {label} | {statistics.median(one):.1f} µs | {statistics.median(two):.1f} µs "
+              f"| {statistics.median(one) / statistics.median(two):.2f}× "
+              f"| {min(speedups):.2f}–{max(speedups):.2f}× |")
+
 
 if __name__ == "__main__":
     main()

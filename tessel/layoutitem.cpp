@@ -58,6 +58,11 @@ LayoutItem& ContainerLayoutItemBase::AddChild(std::unique_ptr<LayoutItem> child)
   LayoutItemBase* base = child->AsLayoutItemBase();
   base->ctx = ctx;
   base->parent = this;
+  const ContainerLayoutItem* childContainer = child->AsContainer();
+  const std::size_t added = 1 + (childContainer ? childContainer->ItemsBelow() : 0);
+  for (ContainerLayoutItemBase* at = this; at;
+       at = at->parent ? at->parent->AsContainerLayoutItemBase() : nullptr)
+    at->itemsBelow += added;
   children.push_back(std::move(child));
   forgetRemembered();
   return *children.back();

@@ -155,6 +155,8 @@ class ContainerLayoutItem : public virtual LayoutItem, public MinSizer, public H
   virtual std::vector<LayoutResultItem> PerformLayout() = 0;
   // Whether this item or one below it has the window handle.
   virtual bool containsHandle(WindowHandle handle) const = 0;
+  // The number of items below this one: its children and everything below them.
+  virtual std::size_t ItemsBelow() const = 0;
 };
 
 // The common part of every container item: its children and the layout's
@@ -173,19 +175,25 @@ class ContainerLayoutItemBase : public LayoutItemBase, public ContainerLayoutIte
   // children of a snapshot stay as they are (AddChild forgets it).
   bool HasHeightForWidth() const override;
   bool containsHandle(WindowHandle handle) const override;
+  // Counted by AddChild, so that a pass need not walk the tree to ask.
+  std::size_t ItemsBelow() const noexcept override { return itemsBelow; }
 
   const MinSizer* AsMinSizer() const noexcept override { return this; }
   const HeightForWidther* AsHeightForWidther() const noexcept override { return this; }
   ContainerLayoutItem* AsContainer() noexcept override { return this; }
   const ContainerLayoutItem* AsContainer() const noexcept override { return this; }
 
-  // Appends a child, making this item its parent and sharing this item's context.
+  // Appends a child, making this item its parent and sharing this item's
+  // context, and adds its items to the counts of this item and its ancestors.
   LayoutItem& AddChild(std::unique_ptr<LayoutItem> child);
 
   std::vector<std::unique_ptr<LayoutItem>> children;  // in the container's widget-list order
   Margins margins96dpi;
   std::int64_t spacing96dpi = 0;
   Alignment2D alignment = Alignment2D::AlignDefault;  // the default for the children
+
+ private:
+  std::size_t itemsBelow = 0;  // ItemsBelow
 
  protected:
   // An answer that depends only on the children, remembered as HasHeightForWidth is:

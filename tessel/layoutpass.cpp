@@ -1,6 +1,7 @@
 #include "tessel/layoutpass.h"
 
 #include <algorithm>
+#include <chrono>
 #include <thread>
 
 namespace tessel {
@@ -9,11 +10,6 @@ namespace {
 
 const std::string populatingSubject = "layoutTree - populating min size cache";
 const std::string computingSubject = "layoutTree - computing layout";
-
-// The fewest items (children and everything below them) worth offering a
-// helper half of: waking a helper costs tens of microseconds on a virtual
-// machine, an item about a tenth of one.
-constexpr std::size_t forkGrain = 64;
 
 // Work offered to an idle worker. Whoever comes first runs it: a worker of
 // the pool, or nobody when its maker takes it back first; the maker then
@@ -71,26 +67,65 @@ class ChildClaims {
   std::atomic<std::size_t> next{0};
 };
 
-// Whether at least `enough` items are below container; stops counting there.
-bool itemsBelowAtLeast(const ContainerLayoutItem& container, std::size_t enough, std::size_t& counted) {
-  counted += container.Children().size();
-  for (const std::unique_ptr<LayoutItem>& child : container.Children()) {
-    if (counted >= enough) return true;
-    if (const ContainerLayoutItem* childContainer = child->AsContainer())
-      if (itemsBelowAtLeast(*childContainer, enough, counted)) return true;
+// Measures whether a share paid: the helper's work done beside the owner
+// (the container's own thread) against the owner's time outside its claims
+// (the offer, and waiting at the join). A helper's claim counts only when
+// the owner finished a claim of its own meanwhile and was still claiming
+// when it ended: a helper that ran on the owner's core instead of it, or
+// that the owner had to wait for, saved nothing.
+class ShareMeter {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  ShareMeter() : offered(Clock::now()) {}
+
+  // Runs one of the helper's claims and counts its time if it ran beside the owner.
+  template <typename Claim>
+  void helperClaim(Claim&& claim) {
+    const std::size_t ownerBefore = ownerClaims.load(std::memory_order_relaxed);
+    const Clock::time_point begin = Clock::now();
+    claim();
+    const Clock::duration took = Clock::now() - begin;
+    if (!ownerDone.load(std::memory_order_acquire) && ownerClaims.load(std::memory_order_relaxed) != ownerBefore)
+      helperWork.fetch_add(took.count(), std::memory_order_relaxed);
   }
-  return counted >= enough;
-}
+  // Runs all of the owner's claims through claimAll(count), count() to be called after each claim.
+  template <typename ClaimAll>
+  void ownerClaimAll(ClaimAll&& claimAll) {
+    const Clock::time_point begin = Clock::now();
+    claimAll([this] { ownerClaims.fetch_add(1, std::memory_order_relaxed); });
+    ownerDone.store(true, std::memory_order_release);
+    ownerWork = Clock::now() - begin;
+  }
+  // After the join: whether the helper's work beside the owner exceeded the owner's time outside its claims.
+  bool paid() const {
+    const Clock::duration overhead = Clock::now() - offered - ownerWork;
+    return helperWork.load(std::memory_order_relaxed) > overhead.count();
+  }
+
+ private:
+  const Clock::time_point offered;
+  Clock::duration ownerWork{};
+  std::atomic<std::size_t> ownerClaims{0};
+  std::atomic<bool> ownerDone{false};
+  std::atomic<Clock::rep> helperWork{0};  // the helper's claims that ran beside the owner's
+};
 
 }  // namespace
 
 LayoutPass::LayoutPass(std::shared_ptr<ContainerLayoutItem> root, Size size, WorkerPool* helpers,
-                       std::shared_ptr<tessel::stopwatch> watch)
-    : root(std::move(root)), size(size), helpers(helpers), watch(std::move(watch)) {}
+                       std::shared_ptr<tessel::stopwatch> watch, ShareGauge* gauge)
+    : root(std::move(root)),
+      size(size),
+      helpers(helpers),
+      watch(std::move(watch)),
+      ownGauge(gauge || !helpers ? nullptr : std::make_unique<ShareGauge>()),
+      gauge(gauge ? gauge : ownGauge.get()) {}
 
 std::shared_ptr<LayoutPass> layoutTree(std::shared_ptr<ContainerLayoutItem> root, Size size, WorkerPool& pool,
-                                       std::shared_ptr<tessel::stopwatch> watch, LayoutPassDone done) {
-  auto pass = std::make_shared<LayoutPass>(std::move(root), size, &pool, std::move(watch));
+                                       std::shared_ptr<tessel::stopwatch> watch, LayoutPassDone done,
+                                       ShareGauge* gauge) {
+  auto pass = std::make_shared<LayoutPass>(std::move(root), size, &pool, std::move(watch), gauge);
   pool.Submit([pass, done = std::move(done)] {
     if (std::optional<std::vector<LayoutResult>> results = pass->Run()) done(std::move(*results));
   });
@@ -100,14 +135,14 @@ std::shared_ptr<LayoutPass> layoutTree(std::shared_ptr<ContainerLayoutItem> root
 std::optional<std::vector<LayoutResult>> LayoutPass::Run() {
   // Populate: every minimum below the root, then the root's own.
   if (watch) watch->Start(populatingSubject);
-  populate(*root);
+  populate(*root, true);
   if (Cancelled()) return std::nullopt;
   root->Context()->storeMinSizeEffective(root.get(), minSizeEffective(*root));
   if (watch) watch->Stop(populatingSubject);
 
   // Compute: every container from the root down.
   if (watch) watch->Start(computingSubject);
-  layOut(*root, size);
+  layOut(*root, size, true);
   if (Cancelled()) {
     if (watch) watch->Cancel(computingSubject);
     return std::nullopt;
@@ -117,42 +152,59 @@ std::optional<std::vector<LayoutResult>> LayoutPass::Run() {
   return std::move(results);
 }
 
-bool LayoutPass::worthSharing(const ContainerLayoutItem& container) const {
+bool LayoutPass::worthSharing(const ContainerLayoutItem& container, bool& mayShareBelow) const {
   // A helper that would wait in the queue behind another would only cost a hand-over.
   if (!helpers || !helpers->HasIdleWorker()) return false;
-  std::size_t counted = 0;
-  return itemsBelowAtLeast(container, 2 * forkGrain, counted);
+  // One child cannot be shared; its own children may be.
+  if (container.Children().size() < 2) return false;
+  const std::size_t items = container.ItemsBelow();
+  if (items >= gauge->MinItems()) return true;
+  if (items >= gauge->FloorItems()) gauge->Declined();
+  mayShareBelow = false;
+  return false;
 }
 
 void LayoutPass::shareClaims(std::size_t n, const std::function<void(std::size_t, std::size_t)>& work) {
   ChildClaims claims(n);
-  auto helper = ForkedWork::offer(*helpers, [&claims, &work] { claims.forEachClaim(work); });
-  claims.forEachClaim(work);
+  ShareMeter meter;
+  auto helper = ForkedWork::offer(*helpers, [&claims, &work, &meter] {
+    claims.forEachClaim([&work, &meter](std::size_t first, std::size_t last) {
+      meter.helperClaim([&] { work(first, last); });
+    });
+  });
+  meter.ownerClaimAll([&claims, &work](auto count) {
+    claims.forEachClaim([&work, &count](std::size_t first, std::size_t last) {
+      work(first, last);
+      count();
+    });
+  });
   helper->join();
+  if (!Cancelled()) gauge->Record(meter.paid());
 }
 
 // ---- populating the minimum cache ----
 
 // Stores the minimums of everything below container, children before their container.
-void LayoutPass::populate(ContainerLayoutItem& container) {
+void LayoutPass::populate(ContainerLayoutItem& container, bool mayShare) {
   const std::size_t n = container.Children().size();
-  if (worthSharing(container))
+  if (mayShare && worthSharing(container, mayShare))
     shareClaims(n, [this, &container](std::size_t first, std::size_t last) {
-      populateChildren(container, first, last);
+      populateChildren(container, first, last, true);
     });
   else
-    populateChildren(container, 0, n);
+    populateChildren(container, 0, n, mayShare);
 }
 
 // Stores the minimums of children [begin, end) of container and of everything below them.
-void LayoutPass::populateChildren(ContainerLayoutItem& container, std::size_t begin, std::size_t end) {
+void LayoutPass::populateChildren(ContainerLayoutItem& container, std::size_t begin, std::size_t end,
+                                  bool mayShare) {
   const std::vector<std::unique_ptr<LayoutItem>>& children = container.Children();
   LayoutContext& context = *root->Context();
   for (std::size_t i = begin; i < end; ++i) {
     if (Cancelled()) return;
     LayoutItem& child = *children[i];
     if (ContainerLayoutItem* childContainer = child.AsContainer()) {
-      populate(*childContainer);
+      populate(*childContainer, mayShare);
       if (Cancelled()) return;
     }
     context.storeMinSizeEffective(&child, minSizeEffective(child));
@@ -162,7 +214,7 @@ void LayoutPass::populateChildren(ContainerLayoutItem& container, std::size_t be
 // ---- computing the layout ----
 
 // Lays the container out, records its result, then lays out its children.
-void LayoutPass::layOut(ContainerLayoutItem& container, Size clientSize) {
+void LayoutPass::layOut(ContainerLayoutItem& container, Size clientSize, bool mayShare) {
   if (Cancelled()) return;
   container.Geometry().ClientSize = clientSize;
   const std::vector<LayoutResultItem> placed = container.PerformLayout();
@@ -176,20 +228,20 @@ void LayoutPass::layOut(ContainerLayoutItem& container, Size clientSize) {
     results.push_back(std::move(result));
   }
 
-  if (worthSharing(container))
+  if (mayShare && worthSharing(container, mayShare))
     shareClaims(placed.size(), [this, &placed](std::size_t first, std::size_t last) {
-      layOutChildren(placed.data() + first, placed.data() + last);
+      layOutChildren(placed.data() + first, placed.data() + last, true);
     });
   else
-    layOutChildren(placed.data(), placed.data() + placed.size());
+    layOutChildren(placed.data(), placed.data() + placed.size(), mayShare);
 }
 
 // Gives the placed children [begin, end) their new sizes and lays out the child containers.
-void LayoutPass::layOutChildren(const LayoutResultItem* begin, const LayoutResultItem* end) {
+void LayoutPass::layOutChildren(const LayoutResultItem* begin, const LayoutResultItem* end, bool mayShare) {
   for (const LayoutResultItem* p = begin; p < end; ++p) {
     if (Cancelled()) return;
     p->Item->Geometry().Size = p->Bounds.Size();
-    if (ContainerLayoutItem* child = p->Item->AsContainer()) layOut(*child, p->Bounds.Size());
+    if (ContainerLayoutItem* child = p->Item->AsContainer()) layOut(*child, p->Bounds.Size(), mayShare);
   }
 }
 

@@ -105,7 +105,7 @@ void LayoutPerformer::run() {
       std::shared_ptr<ContainerLayoutItem> root = std::move(nextRoot);
       nextRoot.reset();
       const Size size = root->Geometry().ClientSize;
-      auto pass = std::make_shared<LayoutPass>(std::move(root), size, helpers.get(), currentStopwatch);
+      auto pass = std::make_shared<LayoutPass>(std::move(root), size, helpers.get(), currentStopwatch, &shareGauge);
       runningPass = pass;
       lock.unlock();
       std::optional<std::vector<LayoutResult>> results = pass->Run();

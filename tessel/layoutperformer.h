@@ -20,8 +20,10 @@
 // WM_WINDOWPOSCHANGED handling.
 //
 // Where passes run. A pass runs on the performer thread itself, with the
-// performer's pool as helpers for large containers (tessel/layoutpass.h):
-// a pass on one worker then costs no hand-over between threads.
+// performer's pool as helpers for large containers (tessel/layoutpass.h),
+// as far as the performer's share gauge has found them to pay over the
+// form's earlier passes: a pass on one worker costs no hand-over between
+// threads.
 //
 // Why neither side can block the other. Every hand-over from the form is
 // taken at once under the performer's lock, whatever the performer thread is
@@ -125,6 +127,7 @@ class LayoutPerformer {
   bool closed = false;
 
   std::unique_ptr<WorkerPool> helpers;  // null with one worker
+  ShareGauge shareGauge;                // learns over the form's passes where the helpers pay
   std::thread thread;                   // started last: the loop uses every member
 };
 

@@ -235,14 +235,20 @@ inline std::shared_ptr<GatedBox> gatedFormTree(std::shared_ptr<Gate> gate, int r
   return root;
 }
 
-// Runs a pass to completion and returns its results.
+// Runs a pass to completion and returns its results. Unless a gauge is
+// given, every container with at least 128 items below it is shared with an
+// idle helper, whatever earlier shares measured, so that passes over small
+// trees on several workers do share.
 inline std::vector<LayoutResult> runPass(std::shared_ptr<ContainerLayoutItem> root, WorkerPool& pool,
-                                         std::shared_ptr<stopwatch> watch = nullptr) {
+                                         std::shared_ptr<stopwatch> watch = nullptr, ShareGauge* gauge = nullptr) {
+  ShareGauge sharing(128, 128, 128);
   std::promise<std::vector<LayoutResult>> finished;
   auto future = finished.get_future();
   const Size size = root->Geometry().ClientSize;
-  layoutTree(std::move(root), size, pool, std::move(watch),
-             [&finished](std::vector<LayoutResult> results) { finished.set_value(std::move(results)); });
+  layoutTree(
+      std::move(root), size, pool, std::move(watch),
+      [&finished](std::vector<LayoutResult> results) { finished.set_value(std::move(results)); },
+      gauge ? gauge : &sharing);
   return future.get();
 }
 

@@ -125,6 +125,34 @@ TEST(LayoutItem, AddChildSharesContextAndSetsParent) {
   EXPECT_THROW(FakeItem(nullptr, 1, Hints{}), Fault);
 }
 
+// The items below each container, whether a subtree is filled before or after it is attached.
+TEST(LayoutItem, ItemsBelowCountsEveryLevelInAnyOrderOfBuilding) {
+  auto ctx = makeContext();
+  auto root = testing::makeBox(ctx, Orientation::Vertical, 1);
+  // Filled before it is attached: two widgets.
+  auto filled = testing::makeBox(ctx, Orientation::Horizontal, 2);
+  testing::addWidget(*filled, 3, Hints{});
+  testing::addWidget(*filled, 4, Hints{});
+  boxLayoutItem& attachedFilled = *filled;
+  root->AddChild(std::move(filled));
+  // Attached empty, then filled two levels deep.
+  auto empty = testing::makeBox(ctx, Orientation::Horizontal, 5);
+  boxLayoutItem& attachedEmpty = *empty;
+  root->AddChild(std::move(empty));
+  auto innerBox = testing::makeBox(ctx, Orientation::Vertical, 6);
+  boxLayoutItem& inner = *innerBox;
+  attachedEmpty.AddChild(std::move(innerBox));
+  testing::addWidget(inner, 7, Hints{});
+  testing::addWidget(attachedEmpty, 8, Hints{});
+  testing::addWidget(*root, 9, Hints{});
+
+  EXPECT_EQ(root->ItemsBelow(), 8u);
+  EXPECT_EQ(attachedFilled.ItemsBelow(), 2u);
+  EXPECT_EQ(attachedEmpty.ItemsBelow(), 3u);
+  EXPECT_EQ(inner.ItemsBelow(), 1u);
+  EXPECT_EQ(testing::formTree(100, 10, {1200, 4000})->ItemsBelow(), 1100u);
+}
+
 TEST(LayoutItem, ContainerHasHeightForWidthWhenAnyChildHas) {
   auto ctx = makeContext();
   auto box = testing::makeBox(ctx, Orientation::Vertical, 1);

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "tessel/layoutpass.h"
+#include "tessel/sharegauge.h"
 #include "tessel/splitterlayout.h"
 #include "tests/native/layout_fixtures.h"
 
@@ -148,6 +149,43 @@ TEST(WorkerPool, RunsTasksSubmittedByTasksBeforeItStops) {
   // By default one worker per hardware thread, and one when the machine does not say.
   const unsigned hardware = std::thread::hardware_concurrency();
   EXPECT_EQ(WorkerPool().Size(), hardware == 0 ? 1u : hardware);
+}
+
+// What the gauge asks for after a sequence of outcomes: 'p' a share paid,
+// 'l' one did not, 'd' a container was declined (not shared).
+TEST(ShareGauge, SharesThatPaidLowerTheSizeThoseThatDidNotRaiseItAndDeclinesEaseItBack) {
+  struct Case {
+    const char* name;
+    std::size_t floor, start, ceiling;
+    std::string outcomes;
+    std::size_t expected;
+  };
+  const std::string declines64(64, 'd'), declines128(128, 'd');
+  const Case cases[] = {
+      {"untouched", 256, 2048, 1 << 22, "", 2048},
+      {"one paid", 256, 2048, 1 << 22, "p", 1536},
+      {"paid down to the floor", 256, 2048, 1 << 22, "pppppppppppp", 256},
+      {"one loss", 256, 2048, 1 << 22, "l", 4096},
+      {"losses up to the ceiling", 256, 2048, 8192, "llll", 8192},
+      {"declines never go below the start", 256, 2048, 1 << 22, declines128, 2048},
+      {"64 declines after one loss ease a quarter", 256, 2048, 1 << 22, "l" + declines64, 3072},
+      {"63 declines are not enough", 256, 2048, 1 << 22, "l" + declines64.substr(1), 4096},
+      {"two losses in a row need 128", 256, 2048, 1 << 22, "ll" + declines64 + declines64, 6144},
+      {"a paid share forgets the losses", 256, 2048, 1 << 22, "llp" + declines64, 4608},
+      {"easing stops at the start", 256, 2048, 1 << 22, "l" + declines64 + declines64 + declines64, 2048},
+      {"a fixed gauge never moves", 128, 128, 128, "pllld" + declines128, 128},
+  };
+  for (const Case& c : cases) {
+    ShareGauge gauge(c.floor, c.start, c.ceiling);
+    for (char outcome : c.outcomes) {
+      if (outcome == 'd')
+        gauge.Declined();
+      else
+        gauge.Record(outcome == 'p');
+    }
+    EXPECT_EQ(gauge.MinItems(), c.expected) << c.name;
+    EXPECT_EQ(gauge.FloorItems(), c.floor) << c.name;
+  }
 }
 
 TEST(Stopwatch, StatisticsOfStartStopAndCancel) {
