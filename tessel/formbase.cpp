@@ -13,6 +13,7 @@
 #include "tessel/onexit.h"
 #include "tessel/property.h"
 #include "tessel/registeredmessages.h"
+#include "tessel/startuptrace.h"
 #include "tessel/windowgroup.h"
 #include "tessel/windowstate.h"
 #include "tessel/windowtext.h"
@@ -78,6 +79,7 @@ Result<void> FormBase::init() {
   clientComposite_->SetName("clientComposite");
   clientComposite_->SetBackground(nullptr);
   clientComposite_->Children()->setObserver(this);
+  TraceStartupStep("client composite");
 
   registerFormProperties();
 
@@ -91,6 +93,7 @@ Result<void> FormBase::init() {
                                       group->synchronizeLayout(std::move(result));
                                       (void)sysbind::PostMessage(hwnd, syncMessage(), 0, 0);
                                     });
+  TraceStartupStep("layout performer");
   return Ok();
 }
 
@@ -285,7 +288,9 @@ bool FormBase::startLayout() {
   std::shared_ptr<ContainerLayoutItem> root = CreateLayoutItemsForContainer(static_cast<Container&>(*this));
   if (!root) return false;
   root->Geometry().ClientSize = clientSize;
-  return performer_->PerformLayout(std::move(root));
+  const bool handedOver = performer_->PerformLayout(std::move(root));
+  TraceStartupStep("layout handed over");
+  return handedOver;
 }
 
 std::optional<tessel::Size> FormBase::layoutMinWindowSizeFor(tessel::Size size) {

@@ -8,6 +8,7 @@
 #include "tessel/font.h"
 #include "tessel/form.h"
 #include "tessel/lasterror.h"
+#include "tessel/startuptrace.h"
 #include "tessel/toolkitinit.h"
 #include "tessel/widget.h"
 #include "tessel/windowclass.h"
@@ -67,6 +68,7 @@ Result<void> initWindowWithCfg(const WindowCfg& cfg) {
       return error;
     }
     wb.hWnd_.store(hwnd, std::memory_order_release);
+    TraceStartupStep("CreateWindowEx");
   }
   wb.dropFilesPublisher_.Event().setHWnd(hwnd);
 
@@ -90,6 +92,7 @@ Result<void> initWindowWithCfg(const WindowCfg& cfg) {
     if (Result<void> done = widget->AsWidgetBase()->init(); !done) return disposeAndFail(wb, done.error());
 
   wb.registerStandardProperties();
+  TraceStartupStep("window set up");
   return Ok();
 }
 

@@ -6,6 +6,7 @@
 #include "sysbind/ole32.h"
 #include "tessel/application.h"
 #include "tessel/form.h"
+#include "tessel/startuptrace.h"
 #include "tessel/tooltip.h"
 
 namespace tessel {
@@ -66,6 +67,7 @@ Result<tessel::ToolTip*> WindowGroup::CreateToolTip() {
   if (!made) return made.error();
   toolTip_ = std::move(*made);
   ignore(1);
+  TraceStartupStep("tool tip");
   return toolTip_.get();
 }
 
