@@ -65,6 +65,8 @@ Result<tessel::ToolTip*> WindowGroup::CreateToolTip() {
   // it keeps the tool tip from keeping the group alive.
   Result<Owned<tessel::ToolTip>> made = NewToolTip();
   if (!made) return made.error();
+  // The widgets made so far become its tools; on failure the new window goes again.
+  if (Result<void> added = addToolsOfWidgetsMadeBefore(**made, *this); !added) return added.error();
   toolTip_ = std::move(*made);
   ignore(1);
   TraceStartupStep("tool tip");
