@@ -263,8 +263,12 @@ void FormBase::PublishFinished() {
 }
 
 bool FormBase::startLayout() {
-  // 1. Nothing to hand over to, or a layout the sizing loop will start itself.
+  // 1. Nothing to hand over to, a hidden form, or a layout the sizing loop
+  // will start itself. Nothing of a hidden form's layout can be seen, and
+  // showing it starts a layout (WM_WINDOWPOSCHANGED with SWP_SHOWWINDOW);
+  // its minimum size is kept by SetBoundsPixels meanwhile.
   if (!performer_ || !clientComposite_) return false;
+  if (!sysbind::IsWindowVisible(Handle())) return false;
   if (inSizingLoop_ && !startingLayoutViaSizingLoop_) return false;
 
   // 2. The client size for the window size the form wants.
