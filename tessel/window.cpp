@@ -83,7 +83,10 @@ Result<void> initWindowWithCfg(const WindowCfg& cfg) {
     wb.origWndProcPtr_ = reinterpret_cast<WNDPROC>(previous);
   }
 
-  SetWindowFont(hwnd, DefaultFont());
+  // The default font for the window's DPI, kept as the handle sent, so that
+  // applying the same font again (a container does on insertion) sends nothing.
+  wb.hFont_ = DefaultFont().handleForDPI(static_cast<int>(sysbind::GetDpiForWindow(hwnd)));
+  setWindowFont(hwnd, wb.hFont_);
 
   // The form's or the widget's own set-up.
   if (auto* form = dynamic_cast<Form*>(cfg.Window))
