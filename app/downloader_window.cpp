@@ -73,8 +73,7 @@ void RunDownloaderWindow(const std::string& saveFolder, const DownloadInfo& info
   builder.EndSplit();
   *viewHolder = std::make_shared<WindowJobView>(widgets);
 
-  if (widgets.changeFolder) (void)widgets.changeFolder->SetFocus();
-  tessel::TraceStartupStep("focus");
+  builder.FocusWhenShown(widgets.changeFolder);
   // Every normal run ends here: the user closes the window, or the completed job does.
   builder.Window()->Closing().Attach([](bool*, tessel::CloseReason) { std::_Exit(1); });
   tessel::TraceStartupStep("closing handler");

@@ -178,10 +178,14 @@ void WinResMgr::StartForeground() {
   if (!window) return;
   Center();
   tessel::TraceStartupStep("centred");
-  (void)sysbind::SetForegroundWindow(window->Handle());
-  tessel::TraceStartupStep("foreground");
+  // Shown (without activation) first: activating and focusing a hidden
+  // window costs as much as a shown one, and the window's first paint comes
+  // from the message loop, after both.
   window->Show();
   tessel::TraceStartupStep("shown");
+  (void)sysbind::SetForegroundWindow(window->Handle());
+  if (focusWhenShown) (void)focusWhenShown->SetFocus();
+  tessel::TraceStartupStep("foreground, focus");
   (void)window->Run();
 }
 
