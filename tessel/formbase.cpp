@@ -87,13 +87,8 @@ Result<void> FormBase::init() {
   if (isWindows7OrLater(sysbind::GetVersion()))
     (void)sysbind::ChangeWindowMessageFilterEx(Handle(), taskbarButtonCreatedMessage(), MSGFLT_ALLOW, nullptr);
 
-  // Results travel through the group (shared: it outlives the window) and a wake-up message.
-  performer_ = startLayoutPerformer(reinterpret_cast<WindowHandle>(Handle()),
-                                    [group = sharedGroup(), hwnd = Handle()](formLayoutResult result) {
-                                      group->synchronizeLayout(std::move(result));
-                                      (void)sysbind::PostMessage(hwnd, syncMessage(), 0, 0);
-                                    });
-  TraceStartupStep("layout performer");
+  // The layout performer starts with the first layout (startLayout): a
+  // hidden form hands none over, so its thread would only wait until the show.
   return Ok();
 }
 
@@ -267,9 +262,22 @@ bool FormBase::startLayout() {
   // will start itself. Nothing of a hidden form's layout can be seen, and
   // showing it starts a layout (WM_WINDOWPOSCHANGED with SWP_SHOWWINDOW);
   // its minimum size is kept by SetBoundsPixels meanwhile.
-  if (!performer_ || !clientComposite_) return false;
+  if (!clientComposite_) return false;
   if (!sysbind::IsWindowVisible(Handle())) return false;
   if (inSizingLoop_ && !startingLayoutViaSizingLoop_) return false;
+  if (!performer_) {
+    // The first layout starts the performer. Results travel through the
+    // group (shared: it outlives the window) and a wake-up message.
+    performer_ = startLayoutPerformer(reinterpret_cast<WindowHandle>(Handle()),
+                                      [group = sharedGroup(), hwnd = Handle()](formLayoutResult result) {
+                                        group->synchronizeLayout(std::move(result));
+                                        (void)sysbind::PostMessage(hwnd, syncMessage(), 0, 0);
+                                      });
+    // What the form told no performer yet.
+    if (stopwatch_) (void)performer_->UpdateStopwatch(stopwatch_);
+    if (inSizingLoop_) (void)performer_->SetInSizeLoop(true);
+    TraceStartupStep("layout performer");
+  }
 
   // 2. The client size for the window size the form wants.
   tessel::Size clientSize = clientSizeFromSizePixels(proposedSize_);

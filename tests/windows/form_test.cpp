@@ -125,6 +125,17 @@ TEST(FormShow, AHiddenFormHandsNoLayoutOverAndShowingLaysItOut) {
   ASSERT_TRUE(pumpUntil([&] { return f.laidOut(); }));
 }
 
+TEST(FormShow, AStopwatchSetBeforeTheFirstLayoutTimesItsPass) {
+  LaidOutForm f;
+  auto watch = std::make_shared<tessel::stopwatch>();
+  f.form->SetStopwatch(watch);  // before the first layout, which starts the performer
+  f.form->Show();
+  ASSERT_TRUE(pumpUntil([&] { return f.laidOut(); }));
+  auto stats = watch->Stats("layoutTree - computing layout");
+  ASSERT_TRUE(stats);
+  EXPECT_GE(stats->count, 1);
+}
+
 TEST(FormRun, RunLaysOutPublishesStartingAndEndsWithZeroAfterDisposal) {
   LaidOutForm f;
   Counter starting;
