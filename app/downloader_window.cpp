@@ -13,6 +13,7 @@
 #include "tessel/lineedit.h"
 #include "tessel/mainwindow.h"
 #include "tessel/pushbutton.h"
+#include "tessel/startuptrace.h"
 
 namespace app {
 
@@ -32,6 +33,7 @@ struct IconOwner {
 
 void RunDownloaderWindow(const std::string& saveFolder, const DownloadInfo& info, const TransferLimits& limits) {
   IconOwner icon{GetTesselIcon()};
+  tessel::TraceStartupStep("icon loaded");
   const std::string title = info.Title + " v" + info.Ver + " (" + "64비트" + ")";
   WinResMgr builder(title, 500, 120, icon.icon);
   if (!builder.Window()) return;
@@ -71,9 +73,10 @@ void RunDownloaderWindow(const std::string& saveFolder, const DownloadInfo& info
   builder.EndSplit();
   *viewHolder = std::make_shared<WindowJobView>(widgets);
 
-  if (widgets.changeFolder) (void)widgets.changeFolder->SetFocus();
+  builder.FocusWhenShown(widgets.changeFolder);
   // Every normal run ends here: the user closes the window, or the completed job does.
   builder.Window()->Closing().Attach([](bool*, tessel::CloseReason) { std::_Exit(1); });
+  tessel::TraceStartupStep("closing handler");
   builder.StartForeground();
 }
 

@@ -10,6 +10,7 @@
 #include "sysbind/text.h"
 #include "tessel/lasterror.h"
 #include "tessel/result.h"
+#include "tessel/startuptrace.h"
 
 namespace app {
 
@@ -44,6 +45,7 @@ TransferLimits transferLimits() {
 }  // namespace app
 
 int main() {
+  tessel::TraceStartupStep("main");
   app::RestrictLibrarySearch();  // first of all: no DLL from the program's folder
   auto folder = app::getCurrDir();
   if (!folder) {
@@ -55,6 +57,7 @@ int main() {
     app::MsgBox("다운로드 정보를 해석할 수 없습니다.");
     return 0;
   }
+  tessel::TraceStartupStep("manifest decoded");
   app::RunDownloaderWindow(*folder, *info, app::transferLimits());
   return 0;
 }

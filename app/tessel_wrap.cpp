@@ -14,6 +14,7 @@
 #include "tessel/msgbox.h"
 #include "tessel/pushbutton.h"
 #include "tessel/splitter.h"
+#include "tessel/startuptrace.h"
 #include "tessel/windowtext.h"
 
 namespace app {
@@ -54,6 +55,7 @@ WinResMgr::WinResMgr(std::string_view title, int width, int height, std::shared_
   tessel::Result<tessel::Owned<tessel::MainWindow>> made = tessel::NewMainWindowWithCfg(cfg);
   if (!made) return;
   window = std::move(*made);
+  tessel::TraceStartupStep("main window");
   (void)tessel::setWindowText(window->Handle(), title);
   (void)window->SetLayout(tessel::NewVBoxLayout());
   (void)window->SetWidth(width);
@@ -62,6 +64,7 @@ WinResMgr::WinResMgr(std::string_view title, int width, int height, std::shared_
   (void)window->SetMinMaxSize({width, height}, {width, height});
   NoResize();
   DisableMinMaxBox(true, true);
+  tessel::TraceStartupStep("title, layout, size, icon, frame");
 }
 
 WinResMgr::~WinResMgr() {
@@ -87,6 +90,7 @@ tessel::Splitter* WinResMgr::HSplit() {
   if (!made) return nullptr;
   tessel::Splitter* splitter = keep(std::move(*made));
   parentList.push_back(splitter);
+  tessel::TraceStartupStep("splitter");
   return splitter;
 }
 
@@ -101,6 +105,7 @@ tessel::Label* WinResMgr::Label(std::string_view text) {
   tessel::Label* label = keep(std::move(*made));
   (void)label->SetText(text);
   (void)label->SetTextAlignment(tessel::Alignment1D::Align1DNear);
+  tessel::TraceStartupStep("label");
   return label;
 }
 
@@ -119,6 +124,7 @@ tessel::CheckBox* WinResMgr::CheckBox(std::string_view text, bool checked, std::
   box->SetChecked(checked);
   // Attached after the initial state, so setting it does not call the handler.
   box->CheckStateChanged().Attach(std::move(handler));
+  tessel::TraceStartupStep("check box");
   return box;
 }
 
@@ -129,6 +135,7 @@ tessel::PushButton* WinResMgr::PushButton(std::string_view text, std::function<v
   tessel::PushButton* button = keep(std::move(*made));
   (void)button->SetText(text);
   button->Clicked().Attach(std::move(handler));
+  tessel::TraceStartupStep("push button");
   return button;
 }
 
@@ -138,6 +145,7 @@ tessel::LineEdit* WinResMgr::LineEdit(bool readOnly) {
   if (!made) return nullptr;
   tessel::LineEdit* edit = keep(std::move(*made));
   (void)edit->SetReadOnly(readOnly);
+  tessel::TraceStartupStep("line edit");
   return edit;
 }
 
@@ -169,8 +177,15 @@ void WinResMgr::Center() {
 void WinResMgr::StartForeground() {
   if (!window) return;
   Center();
-  (void)sysbind::SetForegroundWindow(window->Handle());
+  tessel::TraceStartupStep("centred");
+  // Shown (without activation) first: activating and focusing a hidden
+  // window costs as much as a shown one, and the window's first paint comes
+  // from the message loop, after both.
   window->Show();
+  tessel::TraceStartupStep("shown");
+  (void)sysbind::SetForegroundWindow(window->Handle());
+  if (focusWhenShown) (void)focusWhenShown->SetFocus();
+  tessel::TraceStartupStep("foreground, focus");
   (void)window->Run();
 }
 

@@ -75,7 +75,10 @@ class WinResMgr {
   // Clears the sizing border.
   void NoResize();
   void DisableMinMaxBox(bool disableMinimize, bool disableMaximize);
-  // Centres, brings to the foreground, shows and runs the message loop.
+  // The widget that gets the keyboard focus once the window shows.
+  void FocusWhenShown(tessel::Window* widget) { focusWhenShown = widget; }
+  // Centres, shows, brings to the foreground, focuses the widget named by
+  // FocusWhenShown and runs the message loop.
   void StartForeground();
 
  private:
@@ -87,6 +90,7 @@ class WinResMgr {
 
   tessel::Owned<tessel::MainWindow> window;
   std::vector<tessel::Splitter*> parentList;  // open rows, innermost last
+  tessel::Window* focusWhenShown = nullptr;
   std::vector<tessel::Owned<tessel::Window>> widgets;  // every widget made, disposed with the builder
 };
 

@@ -13,6 +13,7 @@
 #include "tessel/onexit.h"
 #include "tessel/property.h"
 #include "tessel/registeredmessages.h"
+#include "tessel/startuptrace.h"
 #include "tessel/windowgroup.h"
 #include "tessel/windowstate.h"
 #include "tessel/windowtext.h"
@@ -78,6 +79,7 @@ Result<void> FormBase::init() {
   clientComposite_->SetName("clientComposite");
   clientComposite_->SetBackground(nullptr);
   clientComposite_->Children()->setObserver(this);
+  TraceStartupStep("client composite");
 
   registerFormProperties();
 
@@ -85,12 +87,8 @@ Result<void> FormBase::init() {
   if (isWindows7OrLater(sysbind::GetVersion()))
     (void)sysbind::ChangeWindowMessageFilterEx(Handle(), taskbarButtonCreatedMessage(), MSGFLT_ALLOW, nullptr);
 
-  // Results travel through the group (shared: it outlives the window) and a wake-up message.
-  performer_ = startLayoutPerformer(reinterpret_cast<WindowHandle>(Handle()),
-                                    [group = sharedGroup(), hwnd = Handle()](formLayoutResult result) {
-                                      group->synchronizeLayout(std::move(result));
-                                      (void)sysbind::PostMessage(hwnd, syncMessage(), 0, 0);
-                                    });
+  // The layout performer starts with the first layout (startLayout): a
+  // hidden form hands none over, so its thread would only wait until the show.
   return Ok();
 }
 
@@ -260,9 +258,26 @@ void FormBase::PublishFinished() {
 }
 
 bool FormBase::startLayout() {
-  // 1. Nothing to hand over to, or a layout the sizing loop will start itself.
-  if (!performer_ || !clientComposite_) return false;
+  // 1. Nothing to hand over to, a hidden form, or a layout the sizing loop
+  // will start itself. Nothing of a hidden form's layout can be seen, and
+  // showing it starts a layout (WM_WINDOWPOSCHANGED with SWP_SHOWWINDOW);
+  // its minimum size is kept by SetBoundsPixels meanwhile.
+  if (!clientComposite_) return false;
+  if (!sysbind::IsWindowVisible(Handle())) return false;
   if (inSizingLoop_ && !startingLayoutViaSizingLoop_) return false;
+  if (!performer_) {
+    // The first layout starts the performer. Results travel through the
+    // group (shared: it outlives the window) and a wake-up message.
+    performer_ = startLayoutPerformer(reinterpret_cast<WindowHandle>(Handle()),
+                                      [group = sharedGroup(), hwnd = Handle()](formLayoutResult result) {
+                                        group->synchronizeLayout(std::move(result));
+                                        (void)sysbind::PostMessage(hwnd, syncMessage(), 0, 0);
+                                      });
+    // What the form told no performer yet.
+    if (stopwatch_) (void)performer_->UpdateStopwatch(stopwatch_);
+    if (inSizingLoop_) (void)performer_->SetInSizeLoop(true);
+    TraceStartupStep("layout performer");
+  }
 
   // 2. The client size for the window size the form wants.
   tessel::Size clientSize = clientSizeFromSizePixels(proposedSize_);
@@ -285,7 +300,9 @@ bool FormBase::startLayout() {
   std::shared_ptr<ContainerLayoutItem> root = CreateLayoutItemsForContainer(static_cast<Container&>(*this));
   if (!root) return false;
   root->Geometry().ClientSize = clientSize;
-  return performer_->PerformLayout(std::move(root));
+  const bool handedOver = performer_->PerformLayout(std::move(root));
+  TraceStartupStep("layout handed over");
+  return handedOver;
 }
 
 std::optional<tessel::Size> FormBase::layoutMinWindowSizeFor(tessel::Size size) {

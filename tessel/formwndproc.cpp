@@ -13,6 +13,7 @@
 #include "tessel/notifyicons.h"
 #include "tessel/onexit.h"
 #include "tessel/registeredmessages.h"
+#include "tessel/startuptrace.h"
 #include "tessel/windowgroup.h"
 #include "tessel/windowtree.h"
 #include "tessel/winversion.h"
@@ -163,7 +164,10 @@ bool FormBase::handleGetMinMaxInfo(MINMAXINFO& info) {
 }
 
 void FormBase::handleWindowPosChanged(const WINDOWPOS& pos) {
-  if (pos.flags & SWP_SHOWWINDOW) (void)startLayout();
+  if (pos.flags & SWP_SHOWWINDOW) {
+    TraceStartupStep("visible");
+    (void)startLayout();
+  }
   if ((pos.flags & SWP_NOSIZE) || !Layout() || suspended_) return;
 
   proposedSize_ = {pos.cx, pos.cy};

@@ -72,6 +72,25 @@ Result<void> Static::init(Window* parent, DWORD style) {
   return SetAlignment(Alignment2D::AlignCenterLeft);
 }
 
+Result<void> Static::addToolMadeLater(ToolTip& toolTip) {
+  if (!hwndStatic_) return Ok();
+  // The tool tip watches the control by sub-classing it; our procedure comes
+  // off for that and goes back on top, so the mouse still reaches the tool
+  // tip once (relayed by us) and disposal still finds our procedure first.
+  const bool ours =
+      sysbind::GetWindowLongPtr(hwndStatic_, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&staticWndProc);
+  if (ours)
+    (void)sysbind::SetWindowLongPtr(hwndStatic_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(origStaticWndProcPtr_));
+  Result<void> added = toolTip.addTool(hwndStatic_, false);
+  if (ours) {
+    const LONG_PTR previous =
+        sysbind::SetWindowLongPtr(hwndStatic_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&staticWndProc));
+    if (previous == 0) return lastError("SetWindowLongPtr");
+    origStaticWndProcPtr_ = reinterpret_cast<WNDPROC>(previous);
+  }
+  return added;
+}
+
 void Static::Dispose() {
   destroyInnerControl();
   WidgetBase::Dispose();

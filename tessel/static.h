@@ -37,6 +37,8 @@ class Static : public WidgetBase, public ToolTipHandleProvider, public TextColor
 
   // The inner control, so that tool tips react to the pointer over the text.
   HWND handleForToolTip() const override { return hwndStatic_; }
+  // Registers the inner control below its sub-classing procedure, where a tool added at creation sits.
+  Result<void> addToolMadeLater(ToolTip& toolTip) override;
   // 0 means the system's window-text colour.
   COLORREF TextColor() const override { return textColor_; }
 

@@ -11,6 +11,7 @@
 #include "tessel/numberlocale.h"
 #include "tessel/pen.h"
 #include "tessel/registeredmessages.h"
+#include "tessel/startuptrace.h"
 #include "tessel/windowclass.h"
 #include "tessel/windowgroup.h"
 
@@ -118,8 +119,10 @@ void initToolkitOnce() {
   controls.dwSize = sizeof controls;
   controls.dwICC = commonControlClasses;
   (void)sysbind::InitCommonControlsEx(&controls);
+  TraceStartupStep("common controls");
   for (const ToolkitInitializer& step : steps)
     if (step.run) step.run();
+  TraceStartupStep("toolkit steps");
 }
 
 }  // namespace tessel

@@ -1,11 +1,14 @@
 #include "tessel/tooltip.h"
 
 #include <array>
+#include <vector>
 
 #include "sysbind/text.h"
 #include "sysbind/user32.h"
 #include "tessel/tooltiptext.h"
 #include "tessel/widget.h"
+#include "tessel/windowgroup.h"
+#include "tessel/windowregistry.h"
 
 namespace tessel {
 
@@ -61,6 +64,25 @@ Result<Owned<ToolTip>> NewToolTip() {
 HWND hwndForTool(Widget& widget) {
   if (auto* provider = dynamic_cast<ToolTipHandleProvider*>(&widget)) return provider->handleForToolTip();
   return widget.Handle();
+}
+
+Result<void> ToolTipHandleProvider::addToolMadeLater(ToolTip& toolTip) {
+  return toolTip.addTool(handleForToolTip(), false);
+}
+
+Result<void> addToolsOfWidgetsMadeBefore(ToolTip& toolTip, const WindowGroup& group) {
+  // Collected first: registering sends messages, and nothing may change the registry under a walk.
+  std::vector<WidgetBase*> widgets;
+  windowRegistry::ForEach([&](WindowBase& window) {
+    if (window.group() != &group) return;
+    if (auto* widget = dynamic_cast<WidgetBase*>(&window)) widgets.push_back(widget);
+  });
+  for (WidgetBase* widget : widgets) {
+    auto* provider = dynamic_cast<ToolTipHandleProvider*>(widget);
+    Result<void> added = provider ? provider->addToolMadeLater(toolTip) : toolTip.AddTool(*widget);
+    if (!added) return added;
+  }
+  return Ok();
 }
 
 Result<void> ToolTip::AddTool(Widget& widget) { return addTool(hwndForTool(widget), false); }

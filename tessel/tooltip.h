@@ -1,6 +1,8 @@
 // Tool tips: the system tool-tip control that shows a widget's tip text when
-// the mouse rests on it. Each window group has one (WindowGroup::CreateToolTip)
-// and every widget is registered with it as a tool when it is created; a tool
+// the mouse rests on it. Each window group has one (WindowGroup::CreateToolTip),
+// made with the first tip text: no tip shows without a text, so until then no
+// window is needed. Every widget is its tool: the widgets made before the tool
+// tip are registered when it is made, later ones when they are made. A tool
 // is identified by one native window handle (TTF_IDISHWND). Texts are cut to
 // 1023 UTF-16 units without splitting a character; tips wrap at 300 pixels.
 //
@@ -16,12 +18,16 @@
 namespace tessel {
 
 class Widget;
+class WindowGroup;
+class ToolTip;
 
 // A widget whose pointer-sensitive window is not its own (a label's inner
 // static control) names that window for its tool.
 class ToolTipHandleProvider {
  public:
   virtual HWND handleForToolTip() const = 0;
+  // Registers that window with a tool tip made after it (addTool by default).
+  virtual Result<void> addToolMadeLater(ToolTip& toolTip);
 
  protected:
   ~ToolTipHandleProvider() = default;
@@ -67,5 +73,10 @@ Result<Owned<ToolTip>> newToolTip(DWORD style);
 
 // The handle a widget's tool is registered under: handleForToolTip() or the widget's own.
 HWND hwndForTool(Widget& widget);
+
+// Registers every widget of the group as a tool of a tool tip made after
+// them, so that it knows them as if it had been there when they were made.
+// The first failure is returned.
+Result<void> addToolsOfWidgetsMadeBefore(ToolTip& toolTip, const WindowGroup& group);
 
 }  // namespace tessel

@@ -20,10 +20,10 @@ WidgetBase::~WidgetBase() {
 
 Result<void> WidgetBase::init() {
   graphicsEffects_ = std::make_unique<WidgetGraphicsEffectList>(static_cast<WidgetGraphicsEffectListObserver*>(this));
-  // Every widget is a tool of its group's tool tip, so a tip shows once text is set.
-  Result<ToolTip*> toolTip = group()->CreateToolTip();
-  if (!toolTip) return toolTip.error();
-  if (Result<void> added = (*toolTip)->AddTool(*this); !added) return added;
+  // Every widget is a tool of its group's tool tip: at once when the tool tip
+  // exists, else when the first tip text makes it (SetToolTipText).
+  if (tessel::ToolTip* toolTip = group()->ToolTip())
+    if (Result<void> added = toolTip->AddTool(*this); !added) return added;
 
   // "ToolTipText" writes through the Widget interface, so a widget type may replace SetToolTipText.
   Widget* self = this;
@@ -125,8 +125,16 @@ std::string WidgetBase::ToolTipText() const {
 }
 
 Result<void> WidgetBase::SetToolTipText(std::string_view text) {
-  if (WindowGroup* g = group(); g && g->ToolTip())
-    if (Result<void> set = g->ToolTip()->SetText(*this, text); !set) return set;
+  WindowGroup* g = group();
+  tessel::ToolTip* toolTip = g ? g->ToolTip() : nullptr;
+  // The first text makes the group's tool tip; an empty text needs none, as a tool without text shows nothing.
+  if (!toolTip && g && !text.empty()) {
+    Result<tessel::ToolTip*> made = g->CreateToolTip();
+    if (!made) return made.error();
+    toolTip = *made;
+  }
+  if (toolTip)
+    if (Result<void> set = toolTip->SetText(*this, text); !set) return set;
   toolTipTextChangedPublisher_.Publish();
   return Ok();
 }

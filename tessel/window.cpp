@@ -8,6 +8,7 @@
 #include "tessel/font.h"
 #include "tessel/form.h"
 #include "tessel/lasterror.h"
+#include "tessel/startuptrace.h"
 #include "tessel/toolkitinit.h"
 #include "tessel/widget.h"
 #include "tessel/windowclass.h"
@@ -67,6 +68,7 @@ Result<void> initWindowWithCfg(const WindowCfg& cfg) {
       return error;
     }
     wb.hWnd_.store(hwnd, std::memory_order_release);
+    TraceStartupStep("CreateWindowEx");
   }
   wb.dropFilesPublisher_.Event().setHWnd(hwnd);
 
@@ -81,7 +83,10 @@ Result<void> initWindowWithCfg(const WindowCfg& cfg) {
     wb.origWndProcPtr_ = reinterpret_cast<WNDPROC>(previous);
   }
 
-  SetWindowFont(hwnd, DefaultFont());
+  // The default font for the window's DPI, kept as the handle sent, so that
+  // applying the same font again (a container does on insertion) sends nothing.
+  wb.hFont_ = DefaultFont().handleForDPI(static_cast<int>(sysbind::GetDpiForWindow(hwnd)));
+  setWindowFont(hwnd, wb.hFont_);
 
   // The form's or the widget's own set-up.
   if (auto* form = dynamic_cast<Form*>(cfg.Window))
@@ -90,6 +95,7 @@ Result<void> initWindowWithCfg(const WindowCfg& cfg) {
     if (Result<void> done = widget->AsWidgetBase()->init(); !done) return disposeAndFail(wb, done.error());
 
   wb.registerStandardProperties();
+  TraceStartupStep("window set up");
   return Ok();
 }
 

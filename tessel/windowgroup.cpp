@@ -6,6 +6,7 @@
 #include "sysbind/ole32.h"
 #include "tessel/application.h"
 #include "tessel/form.h"
+#include "tessel/startuptrace.h"
 #include "tessel/tooltip.h"
 
 namespace tessel {
@@ -64,8 +65,11 @@ Result<tessel::ToolTip*> WindowGroup::CreateToolTip() {
   // it keeps the tool tip from keeping the group alive.
   Result<Owned<tessel::ToolTip>> made = NewToolTip();
   if (!made) return made.error();
+  // The widgets made so far become its tools; on failure the new window goes again.
+  if (Result<void> added = addToolsOfWidgetsMadeBefore(**made, *this); !added) return added.error();
   toolTip_ = std::move(*made);
   ignore(1);
+  TraceStartupStep("tool tip");
   return toolTip_.get();
 }
 

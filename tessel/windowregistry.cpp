@@ -22,4 +22,8 @@ void Add(HWND hwnd, WindowBase* window) { entries()[hwnd] = window; }
 
 void Remove(HWND hwnd) noexcept { entries().erase(hwnd); }
 
+void ForEach(const std::function<void(WindowBase&)>& visit) {
+  for (auto& [hwnd, window] : entries()) visit(*window);
+}
+
 }  // namespace tessel::windowRegistry

@@ -6,6 +6,8 @@
 // Threads: the user-interface thread only (no lock).
 #pragma once
 
+#include <functional>
+
 #include "sysbind/win32.h"
 
 namespace tessel {
@@ -18,6 +20,9 @@ namespace windowRegistry {
 WindowBase* Find(HWND hwnd) noexcept;
 void Add(HWND hwnd, WindowBase* window);
 void Remove(HWND hwnd) noexcept;
+// Calls visit for every bound object, in no particular order; visit must not
+// change the registry.
+void ForEach(const std::function<void(WindowBase&)>& visit);
 // Whether hwnd is registered.
 inline bool Contains(HWND hwnd) noexcept { return Find(hwnd) != nullptr; }
 

@@ -115,6 +115,27 @@ TEST(FormShow, AFormWithALayoutIsLaidOutThroughTheQueue) {
   ASSERT_TRUE(pumpUntil([&] { return f.laidOut(); }));
 }
 
+TEST(FormShow, AHiddenFormHandsNoLayoutOverAndShowingLaysItOut) {
+  LaidOutForm f;
+  EXPECT_FALSE(f.form->startLayout()) << "nothing of a hidden form's layout can be seen";
+  ASSERT_TRUE(f.form->SetBoundsPixels({40, 40, 60, 40}));  // below the layout's minimum
+  EXPECT_GE(f.form->ClientBoundsPixels().Width, 120 + 18) << "the minimum holds while hidden";
+  EXPECT_FALSE(pumpUntil([&] { return f.laidOut(); }, 300)) << "no results come for a hidden form";
+  f.form->Show();
+  ASSERT_TRUE(pumpUntil([&] { return f.laidOut(); }));
+}
+
+TEST(FormShow, AStopwatchSetBeforeTheFirstLayoutTimesItsPass) {
+  LaidOutForm f;
+  auto watch = std::make_shared<tessel::stopwatch>();
+  f.form->SetStopwatch(watch);  // before the first layout, which starts the performer
+  f.form->Show();
+  ASSERT_TRUE(pumpUntil([&] { return f.laidOut(); }));
+  auto stats = watch->Stats("layoutTree - computing layout");
+  ASSERT_TRUE(stats);
+  EXPECT_GE(stats->count, 1);
+}
+
 TEST(FormRun, RunLaysOutPublishesStartingAndEndsWithZeroAfterDisposal) {
   LaidOutForm f;
   Counter starting;

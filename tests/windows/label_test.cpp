@@ -12,6 +12,7 @@
 #include "tessel/font.h"
 #include "tessel/label.h"
 #include "tessel/textmeasure.h"
+#include "tessel/tooltip.h"
 #include "system_sizes.h"
 #include "window_fixtures.h"
 
@@ -297,6 +298,23 @@ TEST_F(LabelTest, EllipsisLabelShrinksAndShowsItsTextInTheToolTipWhenCut) {
   EXPECT_EQ(label->ToolTipText(), text);
   ASSERT_TRUE(label->SetBoundsPixels({0, 0, static_cast<int>(ideal.Width + 10), static_cast<int>(ideal.Height)}));
   EXPECT_EQ(label->ToolTipText(), "");
+}
+
+TEST_F(LabelTest, AToolTipMadeAfterTheLabelLeavesItsProcedureFirstAndShowsOnTheFirstHover) {
+  auto label = makeLabel();
+  ASSERT_TRUE(label->SetText("저장경로:"));
+  ASSERT_TRUE(label->SetBoundsPixels({0, 0, 120, 24}));
+  const HWND inner = innerControl(*label);
+  const LONG_PTR labelsProcedure = GetWindowLongPtrW(inner, GWLP_WNDPROC);
+  ASSERT_EQ(form->group()->ToolTip(), nullptr);
+
+  ASSERT_TRUE(label->SetToolTipText("전체 경로"));
+  tessel::ToolTip* toolTip = form->group()->ToolTip();
+  ASSERT_NE(toolTip, nullptr);
+  EXPECT_EQ(GetWindowLongPtrW(inner, GWLP_WNDPROC), labelsProcedure)
+      << "the label's procedure still comes first, as with a tool registered at creation";
+  EXPECT_EQ(label->ToolTipText(), "전체 경로");
+  EXPECT_TRUE(hoverShowsTip(inner, toolTip->Handle()));
 }
 
 TEST_F(LabelTest, EllipsisModeCanBeChanged) {

@@ -290,18 +290,30 @@ TEST_F(WidgetTest, ContainersPaintEffectsOnlyWhileAnEffectIsSet) {
 
 // ---- Tool tips ----
 
-TEST_F(WidgetTest, EveryWidgetIsAToolOfItsGroupsToolTip) {
+TEST_F(WidgetTest, TheFirstTipTextMakesTheToolTipAndEveryWidgetIsATool) {
+  auto earlier = makeWidget(composite.get());
   auto widget = makeWidget(composite.get());
-  tessel::ToolTip* toolTip = form->group()->ToolTip();
-  ASSERT_NE(toolTip, nullptr);
-  EXPECT_EQ(SendMessageW(toolTip->Handle(), TTM_GETMAXTIPWIDTH, 0, 0), tessel::ToolTip::maxTipWidth);
+  EXPECT_EQ(form->group()->ToolTip(), nullptr) << "no tool tip before the first tip text";
   EXPECT_EQ(widget->ToolTipText(), "") << "no text until one is set";
 
   Counter changed;
   widget->ToolTipTextChanged().Attach(changed.handler());
-  ASSERT_TRUE(widget->SetToolTipText("저장할 폴더를 고릅니다"));
-  EXPECT_EQ(widget->ToolTipText(), "저장할 폴더를 고릅니다");
+  ASSERT_TRUE(widget->SetToolTipText(""));
+  EXPECT_EQ(form->group()->ToolTip(), nullptr) << "an empty text needs no tool tip";
   EXPECT_EQ(changed.count, 1);
+  ASSERT_TRUE(widget->SetToolTipText("저장할 폴더를 고릅니다"));
+  tessel::ToolTip* toolTip = form->group()->ToolTip();
+  ASSERT_NE(toolTip, nullptr);
+  EXPECT_EQ(SendMessageW(toolTip->Handle(), TTM_GETMAXTIPWIDTH, 0, 0), tessel::ToolTip::maxTipWidth);
+  EXPECT_EQ(widget->ToolTipText(), "저장할 폴더를 고릅니다");
+  EXPECT_EQ(changed.count, 2);
+
+  // Widgets made before the tool tip and after it are its tools alike.
+  auto later = makeWidget(composite.get());
+  for (tessel::WidgetBase* other : {earlier.get(), later.get()}) {
+    EXPECT_EQ(other->ToolTipText(), "");
+    EXPECT_TRUE(toolTip->setText(other->Handle(), "known")) << "a registered tool";
+  }
   ASSERT_TRUE(widget->Property("ToolTipText")->Set(tessel::PropertyValue(std::string("via the property"))));
   EXPECT_EQ(widget->ToolTipText(), "via the property");
 }
@@ -325,8 +337,21 @@ TEST_F(WidgetTest, ToolTipTextsAreCutAt1023UnitsWithoutSplittingACharacter) {
   }
 }
 
+TEST_F(WidgetTest, ATipShowsOnTheFirstHoverOverWidgetsMadeBeforeAndAfterTheToolTip) {
+  auto before = makeWidget(composite.get());
+  ASSERT_TRUE(before->SetToolTipText("먼저"));
+  auto after = makeWidget(composite.get());
+  ASSERT_TRUE(after->SetBoundsPixels({120, 60, 80, 24}));
+  ASSERT_TRUE(after->SetToolTipText("나중"));
+  const HWND tip = form->group()->ToolTip()->Handle();
+  EXPECT_TRUE(hoverShowsTip(before->Handle(), tip)) << "made before the tool tip";
+  EXPECT_TRUE(pumpUntil([&] { return !IsWindowVisible(tip); })) << "the tip hides when the pointer leaves";
+  EXPECT_TRUE(hoverShowsTip(after->Handle(), tip)) << "made after the tool tip";
+}
+
 TEST_F(WidgetTest, ToolsAreRemovedWithTheirWidgetsAndUnknownToolsAreRefused) {
   auto widget = makeWidget(composite.get());
+  ASSERT_TRUE(widget->SetToolTipText("first"));
   tessel::ToolTip* toolTip = form->group()->ToolTip();
   const HWND handle = widget->Handle();
   ASSERT_TRUE(toolTip->setText(handle, "tip"));

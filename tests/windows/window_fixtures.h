@@ -192,6 +192,31 @@ inline COLORREF erasedPixel(tessel::Window& window, int x, int y) {
   return pixel;
 }
 
+// A user's hover: moves the pointer onto the middle of target (as hardware
+// input, so the window under it gets WM_MOUSEMOVE), waits while messages are
+// dispatched until the tool-tip window shows, then moves the pointer to the
+// screen's corner again. Whether the tip showed within the timeout.
+inline bool hoverShowsTip(HWND target, HWND toolTip, int timeoutMs = 4000) {
+  RECT r{};
+  GetWindowRect(target, &r);
+  const int x = (r.left + r.right) / 2;
+  const int y = (r.top + r.bottom) / 2;
+  auto movePointer = [](int px, int py) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = px * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1);
+    input.mi.dy = py * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1);
+    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &input, sizeof input);
+  };
+  movePointer(x - 1, y);
+  movePointer(x, y);
+  const bool shown = pumpUntil([&] { return IsWindowVisible(toolTip) != FALSE; }, timeoutMs);
+  movePointer(0, 0);
+  pumpPending();
+  return shown;
+}
+
 // Counts the publishes of an event.
 struct Counter {
   int count = 0;

@@ -87,7 +87,8 @@ TEST(WindowGroup, TheLastWindowTakesTheToolTipAndOleWithItAndANewWindowMakesANew
   std::shared_ptr<tessel::WindowGroup> group;
   {
     auto top = makeTopWindow();
-    auto widget = makeWidget(top.get());  // the first widget makes the group's tool tip
+    auto widget = makeWidget(top.get());
+    ASSERT_TRUE(widget->SetToolTipText("tip"));  // the first tip text makes the group's tool tip
     group = tessel::windowGroupManager().Group(GetCurrentThreadId());
     ASSERT_NE(group, nullptr);
     ASSERT_NE(group->ToolTip(), nullptr);
