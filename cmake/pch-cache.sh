@@ -50,6 +50,9 @@ fi
 mkdir -p "$store"
 work=$(mktemp "$store/.tmp.XXXXXX")
 trap 'rm -f "$work" "$work.i"' EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 # The header preprocessed as a source of its own (GCC substitutes no .gch for
 # the main file), which also writes the dependency file ninja needs.
@@ -82,3 +85,5 @@ mv -f "$work" "$entry"
 # Only the most recently used headers stay: each is some 200 MB.
 # shellcheck disable=SC2012  # names are hex digests
 ls -t "$store"/*.gch 2>/dev/null | tail -n "+$((keep + 1))" | while read -r old; do rm -f "$old"; done
+# Leftovers of compiles killed outright.
+find "$store" -maxdepth 1 -name '.tmp.*' -mmin +60 -delete 2>/dev/null || true
