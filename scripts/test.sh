@@ -24,7 +24,7 @@ timed() {
   shift
   "$@"
   rc=$?
-  echo "=== $label: $((SECONDS - began)) s"
+  echo "=== $label $((SECONDS - began)) s"
   return "$rc"
 }
 
