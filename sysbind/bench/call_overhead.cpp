@@ -1,6 +1,7 @@
 // The cost a wrapper adds to a system call once resolved, and the cost of an
 // optional wrapper whose export is missing (presence test plus fallback).
 //
+//   cmake --build --preset windows --target sysbind_call_bench
 //   scripts/with-wine.sh -- wine build/windows/sysbind/bench/sysbind_call_bench.exe
 //
 // Prints nanoseconds per call, the median of several timed batches.
