@@ -243,14 +243,20 @@ ProgressShown PartProgress(std::size_t index, std::size_t count, std::uint64_t r
 void StartDownloadJob(const DownloadInfo& info, std::span<const unsigned char> archiverImage,
                       std::shared_ptr<JobSystem> system, std::shared_ptr<JobView> view) {
   // Write the archiver afresh, never into a guessed folder: an old copy may be another program's.
+  const auto missing = [&](const std::string& cause) {
+    system->LogFailure({"-", "-", cause});
+    system->ShowNotice(archiverMissingNotice);
+  };
   tessel::Result<std::string> tempFolder = system->TempFolder();
-  if (!tempFolder) return system->ShowNotice(archiverMissingNotice);
+  if (!tempFolder) return missing("no temporary folder: " + tempFolder.error().Message());
   const std::string archiverPath = JoinPath(*tempFolder, archiverName);
-  if (system->isExistFile(archiverPath) && !system->RemoveFile(archiverPath))
-    return system->ShowNotice(archiverMissingNotice);
+  if (system->isExistFile(archiverPath)) {
+    if (tessel::Result<void> removed = system->RemoveFile(archiverPath); !removed)
+      return missing("the old archiver " + archiverPath + " cannot be deleted: " + removed.error().Message());
+  }
   tessel::Result<std::shared_ptr<HeldFile>> archiver =
       system->ExtractEmbedFile(*tempFolder, std::string(archiverName), archiverImage);
-  if (!archiver) return system->ShowNotice(archiverMissingNotice);
+  if (!archiver) return missing("the archiver " + archiverPath + " cannot be written: " + archiver.error().Message());
 
   view->DisableButtons();
   // The worker takes the hold over, so that it ends with the archiver's run.

@@ -140,6 +140,8 @@ class JobSystem {
   // Opens the folder and holds it; an error when it is a link, junction or
   // other reparse point (nothing is then written through it) or cannot be opened.
   virtual tessel::Result<std::shared_ptr<HeldFolder>> HoldFolder(const std::string& path) = 0;
+  // Deletes the file that is really at path: an error, and nothing deleted,
+  // when path is a link or reparse point or leads to a file elsewhere.
   virtual tessel::Result<void> RemoveFile(const std::string& path) = 0;
   // Stores the body of a GET of url at path (created or truncated first).
   // Succeeds only on a 2xx answer whose body arrived whole; reports progress
@@ -190,8 +192,9 @@ class JobView {
 
 // The start button's handler (user-interface thread): writes the archiver
 // afresh and holds it, disables the buttons and starts the worker. When the
-// temporary folder is unknown, an old archiver cannot be deleted or the new
-// one cannot be written, it shows archiverMissingNotice and starts nothing.
+// temporary folder is unknown, an old archiver cannot be deleted (a link
+// planted in its place is refused, not followed) or the new one cannot be
+// written, it logs why, shows archiverMissingNotice and starts nothing.
 // archiverImage must outlive the worker (it is the program's own resource).
 // The worker shares the ownership of system and view with the caller.
 void StartDownloadJob(const DownloadInfo& info, std::span<const unsigned char> archiverImage,

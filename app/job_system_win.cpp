@@ -252,9 +252,9 @@ tessel::Result<std::shared_ptr<HeldFolder>> WindowsJobSystem::HoldFolder(const s
 }
 
 tessel::Result<void> WindowsJobSystem::RemoveFile(const std::string& path) {
-  // DeleteFile removes a link itself, never what it points to.
-  if (!sysbind::DeleteFile(LongPath(path).c_str())) return tessel::lastError("DeleteFile");
-  return tessel::Ok();
+  // Never by the path: a same-user process can make any folder of it, or the
+  // name itself, lead to another file, which an elevated deletion would take.
+  return DeleteFileNoFollow(path);
 }
 
 tessel::Result<void> WindowsJobSystem::DownloadFile(const std::string& path, const std::string& url,

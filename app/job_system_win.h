@@ -24,6 +24,8 @@ class WindowsJobSystem : public JobSystem {
   tessel::Result<void> CreateFolder(const std::string& path) override;
   // Opened without following links (no_follow_win.h) and held without delete sharing.
   tessel::Result<std::shared_ptr<HeldFolder>> HoldFolder(const std::string& path) override;
+  // The entry itself, through a handle opened without following links; a
+  // link or a file reached through one is refused (DeleteFileNoFollow).
   tessel::Result<void> RemoveFile(const std::string& path) override;
   tessel::Result<void> DownloadFile(const std::string& path, const std::string& url,
                                     const DownloadProgress& progress) override;

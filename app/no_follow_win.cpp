@@ -105,4 +105,21 @@ tessel::Result<File> OpenFileNoFollow(const std::string& path, DWORD access, DWO
   return file;
 }
 
+tessel::Result<void> DeleteFileNoFollow(const std::string& path) {
+  const std::wstring longPath = LongPath(path);
+  const std::string shown = "the file " + path;
+  // Opened as the entry itself, with the hold's sharing: nobody writes,
+  // renames or deletes it between the checks and the deletion.
+  File file(sysbind::CreateFile(longPath.c_str(), DELETE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!file) return tessel::lastError("CreateFile");
+  if (tessel::Result<void> plain = refuseLink(file.get(), longPath, shown); !plain) return plain.error();
+  if (tessel::Result<void> here = refuseRedirect(file.get(), longPath, shown); !here) return here.error();
+  // Through the handle, never by the path, which may lead elsewhere by now.
+  FILE_DISPOSITION_INFO disposition{TRUE};
+  if (!sysbind::SetFileInformationByHandle(file.get(), FileDispositionInfo, &disposition, sizeof disposition))
+    return tessel::lastError("SetFileInformationByHandle");
+  return tessel::Ok();
+}
+
 }  // namespace app

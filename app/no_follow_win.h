@@ -31,4 +31,11 @@ tessel::Result<File> OpenFolderNoFollow(const std::string& path);
 // closed again untouched and refused. Errors: "CreateFile", a refused link.
 tessel::Result<File> OpenFileNoFollow(const std::string& path, DWORD access, DWORD sharing);
 
+// Deletes the existing file at path, the entry itself: opened without
+// following links and deleted through that handle. A link, reparse point,
+// hard link, or a file that resolves anywhere but its folder under its name,
+// is refused and left as it is. Errors: "CreateFile",
+// "SetFileInformationByHandle", a refused link.
+tessel::Result<void> DeleteFileNoFollow(const std::string& path);
+
 }  // namespace app

@@ -2,6 +2,7 @@
 
 #include "sysbind/user32.h"
 #include "tessel/action.h"
+#include "tessel/combobox.h"
 #include "tessel/formbase.h"
 #include "tessel/widget.h"
 #include "tessel/windowregistry.h"
@@ -65,6 +66,15 @@ bool triggerShortcutAction(const MSG& msg, Modifiers modifiers) {
   return false;
 }
 
+// The window whose menu shortcuts a key for hwnd reaches: its own, or the
+// combo box's whose edit field it is.
+WindowBase* menuShortcutWindow(HWND hwnd) {
+  if (WindowBase* window = windowRegistry::Find(hwnd)) return window;
+  const HWND parent = nativeParent(hwnd);
+  auto* combo = parent ? dynamic_cast<ComboBox*>(windowRegistry::Find(parent)) : nullptr;
+  return combo && combo->editHandle() == hwnd ? combo : nullptr;
+}
+
 // The web views at or around the message's window, asked in tree order.
 bool translateInWebView(FormBase& form, const MSG& msg) {
   bool translated = false;
@@ -93,7 +103,14 @@ bool formConsumesKeyDown(FormBase& form, const MSG& msg, Modifiers modifiers) {
   const bool shift = (modifiers & Modifiers::Shift) != Modifiers::None;
   if (msg.wParam == VK_TAB && control && switchTabPage(form, shift)) return true;
   if (triggerShortcutAction(msg, modifiers)) return true;
-  return translateInWebView(form, msg);
+  if (translateInWebView(form, msg)) return true;
+  // A menu shortcut with Alt fires here, before the key is translated: its
+  // WM_SYSCHAR would reach the system after the action (a beep, or a menu
+  // mnemonic of the same letter). Keys without Alt go on to the window,
+  // whose key events come first.
+  if (msg.message != WM_SYSKEYDOWN) return false;
+  WindowBase* window = menuShortcutWindow(msg.hwnd);
+  return window && window->handleSysKeyDown(msg.wParam, msg.lParam);
 }
 
 }  // namespace tessel

@@ -45,7 +45,8 @@ int switchedPageIndex(int current, int count, bool backwards) noexcept;
 
 // Whether the form consumes the key-down msg (WM_KEYDOWN, or WM_SYSKEYDOWN
 // for keys with Alt); modifiers are the keys held when the message was
-// generated.
+// generated. A consumed key is neither translated nor dispatched; a
+// WM_SYSKEYDOWN that fires a menu shortcut of its window is consumed too.
 bool formConsumesKeyDown(FormBase& form, const MSG& msg, Modifiers modifiers);
 
 }  // namespace tessel

@@ -153,6 +153,13 @@ std::optional<std::string> FileSettings::Get(const std::string& key) const {
 
 Result<void> FileSettings::PutExpiring(const std::string& key, const std::string& value) {
   std::lock_guard lock(mutex_);
+  std::error_code code;
+  if (path_.has_parent_path()) std::filesystem::create_directories(path_.parent_path(), code);
+  if (code) return newError("cannot create the folder of " + path_.string() + ": " + code.message());
+  // No other writer, in any process, reads, merges or replaces the file until
+  // this put has replaced it: else the later replacement drops the earlier put.
+  Result<std::unique_ptr<SettingsFileLock>> fileLock = files_->Lock(path_);
+  if (!fileLock) return newError(path_.string() + " is not replaced: " + fileLock.error().Message());
   const std::int64_t current = now();
   // What the file holds now: another store may have written since; a file
   // that cannot be read is not replaced.
@@ -170,9 +177,6 @@ Result<void> FileSettings::PutExpiring(const std::string& key, const std::string
 }
 
 Result<void> FileSettings::write(const SettingsEntries& entries) const {
-  std::error_code code;
-  if (path_.has_parent_path()) std::filesystem::create_directories(path_.parent_path(), code);
-  if (code) return newError("cannot create the folder of " + path_.string() + ": " + code.message());
   Result<std::filesystem::path> temporary = files_->WriteTemporary(path_, settingsFileText(entries));
   if (!temporary) return temporary.error();
   if (Result<void> replaced = files_->Replace(*temporary, path_); !replaced) {

@@ -37,18 +37,18 @@ std::string settingsFileText(const SettingsEntries& entries);
 // The entries of a file's text; an error naming the line for a damaged or truncated text.
 Result<SettingsEntries> parseSettingsFile(std::string_view text);
 
-// A settings store kept in one file. Every put re-reads the file, merges
-// what another store (another process) wrote there since, writes the result
-// to a temporary file of its own beside it and renames that over the file,
-// so the file is always either the old or the new one, never half written.
+// A settings store kept in one file. Every put locks the file against other
+// writers (SettingsFileSystem::Lock), re-reads it, merges what another store
+// (another process) wrote there since, writes the result to a temporary file
+// of its own beside it and renames that over the file, so the file is always
+// either the old or the new one, never half written, and no put is lost.
 // A file that exists but cannot be read is never replaced; a damaged one is.
 // Entries expire: one not put again for `expiry` is no longer returned and is
 // dropped from the file. Time stamps from the file that lie in the future
 // count as put when they were read.
 //
-// Threads: any; one lock serialises the entries and the writing. Two
-// processes that write at the very same moment can still lose one put (the
-// later rename wins); each keeps the other's earlier entries.
+// Threads: any; one mutex serialises the store's entries and its writing,
+// the file's lock the writing of all stores on the file.
 class FileSettings : public Settings {
  public:
   using Clock = std::function<std::chrono::system_clock::time_point()>;
@@ -62,7 +62,8 @@ class FileSettings : public Settings {
 
   std::optional<std::string> Get(const std::string& key) const override;
   // Stores the value with the current time, merged with what the file holds
-  // now, and writes the file. Errors name the file; on error nothing changes.
+  // now, and writes the file. Errors name the file (also when its lock could
+  // not be had in time); on error nothing changes.
   Result<void> PutExpiring(const std::string& key, const std::string& value) override;
 
   // Why the file was not read (none: read, or there was none).

@@ -7,9 +7,18 @@
 #include <sstream>
 #include <utility>
 
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
+#include <share.h>
+#include <sys/stat.h>
 #else
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 #endif
 
@@ -50,7 +59,76 @@ class WrittenFile {
   FILE* handle_ = nullptr;
 };
 
+// A lock held through an open descriptor of the lock file; closing it ends the lock.
+class DescriptorLock : public SettingsFileLock {
+ public:
+  explicit DescriptorLock(int descriptor) : descriptor_(descriptor) {}
+  ~DescriptorLock() override {
+#ifdef _WIN32
+    (void)_close(descriptor_);
+#else
+    (void)::close(descriptor_);
+#endif
+  }
+  DescriptorLock(const DescriptorLock&) = delete;
+  DescriptorLock& operator=(const DescriptorLock&) = delete;
+
+ private:
+  int descriptor_;
+};
+
+constexpr std::chrono::milliseconds lockRetryPause(5);
+
+// One attempt at the lock: the locked descriptor, or why not (held: another
+// writer has it for now; else the errno of a failure).
+struct LockAttempt {
+  int descriptor = -1;
+  bool held = false;
+  int error = 0;
+};
+
+LockAttempt tryLock(const std::filesystem::path& lockPath) {
+#ifdef _WIN32
+  // No sharing: the open itself is the lock. (The C library cannot refuse a
+  // link as it opens; Windows programs use the system's own file operations.)
+  std::error_code code;
+  if (std::filesystem::is_symlink(std::filesystem::symlink_status(lockPath, code))) return {-1, false, ELOOP};
+  const int descriptor =
+      _wsopen(lockPath.c_str(), _O_RDWR | _O_CREAT | _O_BINARY | _O_NOINHERIT, _SH_DENYRW, _S_IREAD | _S_IWRITE);
+  if (descriptor < 0) return {-1, errno == EACCES, errno};
+  return {descriptor};
+#else
+  const int descriptor = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (descriptor < 0) return {-1, false, errno};
+  if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) return {descriptor};
+  const int cause = errno;
+  (void)::close(descriptor);
+  return {-1, cause == EWOULDBLOCK, cause};
+#endif
+}
+
 }  // namespace
+
+std::filesystem::path settingsLockPath(const std::filesystem::path& file) {
+  std::filesystem::path name = file;
+  name += ".lock";
+  return name;
+}
+
+Result<std::unique_ptr<SettingsFileLock>> StandardSettingsFileSystem::Lock(const std::filesystem::path& file) {
+  const std::filesystem::path lockPath = settingsLockPath(file);
+  const auto deadline = std::chrono::steady_clock::now() + patience_;
+  for (;;) {
+    const LockAttempt attempt = tryLock(lockPath);
+    if (attempt.descriptor >= 0)
+      return std::unique_ptr<SettingsFileLock>(std::make_unique<DescriptorLock>(attempt.descriptor));
+    if (attempt.error == ELOOP) return newError("cannot lock " + lockPath.string() + ": it is a link");
+    if (!attempt.held) return newError("cannot lock " + lockPath.string() + ": " + std::strerror(attempt.error));
+    if (std::chrono::steady_clock::now() >= deadline)
+      return newError("cannot lock " + lockPath.string() + ": another writer holds it");
+    std::this_thread::sleep_for(lockRetryPause);
+  }
+}
 
 std::filesystem::path uniqueTemporaryName(const std::filesystem::path& file) {
   // A random number per process and a counter per write: two processes, or

@@ -19,6 +19,7 @@ struct FileHandleTraits {
 using FileHandle = UniqueHandle<FileHandleTraits>;
 
 constexpr std::chrono::milliseconds retryPause(50);
+constexpr std::chrono::milliseconds lockRetryPause(5);
 
 // Whether a failure means that another program holds the file for now.
 bool heldByAnother(DWORD code) noexcept { return code == ERROR_SHARING_VIOLATION || code == ERROR_ACCESS_DENIED || code == ERROR_LOCK_VIOLATION; }
@@ -40,7 +41,49 @@ Error fileError(std::string_view what, const std::filesystem::path& path) {
   return newError(std::string(what) + " " + path.string() + ": Error " + std::to_string(code));
 }
 
+// The lock: an open handle of the lock file that shares nothing.
+class HandleLock : public SettingsFileLock {
+ public:
+  explicit HandleLock(FileHandle handle) : handle_(std::move(handle)) {}
+
+ private:
+  FileHandle handle_;
+};
+
+// Whether the opened lock file, or the entry at its path, is a link or other reparse point.
+bool isLink(HANDLE opened, const std::filesystem::path& path) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!sysbind::GetFileInformationByHandle(opened, &information)) return true;
+  // Wine opens a Unix link as its target; the path's own attributes show it.
+  const DWORD pathAttributes = sysbind::GetFileAttributes(path.c_str());
+  return (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
+         (pathAttributes != INVALID_FILE_ATTRIBUTES && (pathAttributes & FILE_ATTRIBUTE_REPARSE_POINT));
+}
+
 }  // namespace
+
+Result<std::unique_ptr<SettingsFileLock>> Win32SettingsFileSystem::Lock(const std::filesystem::path& file) {
+  const std::filesystem::path lockPath = settingsLockPath(file);
+  const auto refused = [&] { return newError("cannot lock " + lockPath.string() + ": it is a link or other reparse point"); };
+  // Not even opened through a link (which could make its target).
+  if (const DWORD attributes = sysbind::GetFileAttributes(lockPath.c_str());
+      attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    return refused();
+  FileHandle lock;
+  // Only a sharing violation means another writer holds it.
+  const auto deadline = std::chrono::steady_clock::now() + lockPatience_;
+  for (;;) {
+    lock.reset(sysbind::CreateFile(lockPath.c_str(), GENERIC_READ, 0, nullptr, OPEN_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (lock) break;
+    if (sysbind::GetLastError() != ERROR_SHARING_VIOLATION) return fileError("cannot lock", lockPath);
+    if (std::chrono::steady_clock::now() >= deadline)
+      return newError("cannot lock " + lockPath.string() + ": another writer holds it");
+    std::this_thread::sleep_for(lockRetryPause);
+  }
+  if (isLink(lock.get(), lockPath)) return refused();
+  return std::unique_ptr<SettingsFileLock>(std::make_unique<HandleLock>(std::move(lock)));
+}
 
 Result<std::optional<std::string>> Win32SettingsFileSystem::Read(const std::filesystem::path& path) {
   FileHandle file;

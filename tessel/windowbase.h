@@ -275,8 +275,10 @@ class WindowBase : public virtual Window, public BrushUser {
   // The key-down handling (key events and menu shortcuts); sub-classed inner
   // controls (a combo box's edit field) run it for their widget.
   void handleKeyDown(WPARAM key, LPARAM lParam);
+ public:
   // The system key-down (a key with Alt, or F10): menu shortcuts only. True
   // when an action fired; the key is then consumed, not given to the system.
+  // The form's message loop asks it before translating the key (formkeys.h).
   bool handleSysKeyDown(WPARAM key, LPARAM lParam);
 
  private:

@@ -92,7 +92,8 @@ LRESULT WindowBase::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       break;
 
     case WM_SYSKEYDOWN:
-      // Alt+key arrives here, not as WM_KEYDOWN.
+      // Alt+key arrives here, not as WM_KEYDOWN, when another loop than the
+      // form's dispatches it (the form's fires menu shortcuts before translating).
       if (handleSysKeyDown(wParam, lParam)) return 0;
       break;
 

@@ -287,14 +287,17 @@ TEST_F(DownloadJobTest, AnArchiverThatCannotBeWrittenFreshStartsNothing) {
     std::function<void(FakeSystem&)> arrange;
     Log log;
   } cases[] = {
-      {"write fails", [](FakeSystem& s) { s.extractFails = true; }, {"extract C:\\Temp\\7za.exe 4", notice}},
-      {"old one undeletable",
+      {"write fails", [](FakeSystem& s) { s.extractFails = true; },
+       {"extract C:\\Temp\\7za.exe 4", "log - | - | the archiver C:\\Temp\\7za.exe cannot be written: disk full", notice}},
+      {"old one undeletable (or a link, refused)",
        [](FakeSystem& s) {
          s.existing = {"C:\\Temp\\7za.exe"};
          s.undeletable = {"C:\\Temp\\7za.exe"};
        },
-       {"delete C:\\Temp\\7za.exe", notice}},
-      {"no temporary folder", [](FakeSystem& s) { s.tempFolderKnown = false; }, {notice}},
+       {"delete C:\\Temp\\7za.exe", "log - | - | the old archiver C:\\Temp\\7za.exe cannot be deleted: access denied",
+        notice}},
+      {"no temporary folder", [](FakeSystem& s) { s.tempFolderKnown = false; },
+       {"log - | - | no temporary folder: GetTempPath", notice}},
   };
   for (const Case& c : cases) {
     system = std::make_shared<FakeSystem>();

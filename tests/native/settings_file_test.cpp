@@ -1,13 +1,17 @@
 // The settings file: its text round trip, damaged and cut-short texts, and
 // the file store — reopening, atomic replacement, expiry, a damaged file
 // read as empty, a failed write that changes nothing, a file that could not
-// be read left alone, another store's entries kept, and time stamps from the
-// file that lie far in the past or the future.
+// be read left alone, another store's entries kept, writers that put at the
+// same moment losing nothing, and time stamps from the file that lie far in
+// the past or the future.
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "tessel/settingsfile.h"
 #include "tessel/settingsfilesystem.h"
@@ -210,6 +214,82 @@ TEST(FileSettings, ATemporaryFileInTheWayDoesNotStopAWrite) {
   EXPECT_EQ(FileSettings(file).Get("a"), "1");
 }
 
+TEST(FileSettings, StoresPuttingAtTheSameTimeLoseNoPut) {
+  // Separate stores on one file, as two processes have: only the lock between
+  // them keeps one's read-merge-replace from overwriting the other's put.
+  TempFolder folder;
+  const fs::path file = folder.path / "settings.txt";
+  constexpr int writers = 3;
+  constexpr int putsEach = 60;
+  std::vector<std::string> failures(writers);
+  {
+    std::vector<std::thread> threads;
+    for (int w = 0; w < writers; ++w)
+      threads.emplace_back([&, w] {
+        FileSettings settings(file);
+        for (int i = 0; i < putsEach; ++i)
+          if (auto put = settings.PutExpiring("w" + std::to_string(w) + "/" + std::to_string(i), "v"); !put)
+            failures[w] += put.error().Message() + "\n";
+      });
+    for (std::thread& thread : threads) thread.join();
+  }
+  for (int w = 0; w < writers; ++w) EXPECT_EQ(failures[w], "") << "writer " << w;
+  FileSettings reopened(file);
+  ASSERT_FALSE(reopened.LoadError());
+  int lost = 0;
+  for (int w = 0; w < writers; ++w)
+    for (int i = 0; i < putsEach; ++i)
+      if (!reopened.Get("w" + std::to_string(w) + "/" + std::to_string(i))) ++lost;
+  EXPECT_EQ(lost, 0) << "of " << writers * putsEach << " puts";
+}
+
+TEST(FileSettings, AHeldOrLinkedLockFailsThePutWithinItsWaitAndChangesNothing) {
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<tessel::SettingsFileLock>(const fs::path& file)> arrange;  // what holds it
+    const char* error;
+  } cases[] = {
+      {"another writer holds the lock",
+       [](const fs::path& file) {
+         auto held = tessel::StandardSettingsFileSystem().Lock(file);
+         EXPECT_TRUE(held);
+         return held ? std::move(*held) : nullptr;
+       },
+       "another writer holds it"},
+      {"the lock file is a link",
+       [](const fs::path& file) {
+         fs::create_symlink(file.parent_path() / "elsewhere", tessel::settingsLockPath(file));
+         return nullptr;
+       },
+       "cannot lock"},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    const fs::path file = folder.path / "settings.txt";
+    ASSERT_TRUE(FileSettings(file).PutExpiring("kept", "1")) << c.name;
+    const std::string before = fileText(file);
+    auto impatient = std::make_shared<tessel::StandardSettingsFileSystem>(std::chrono::milliseconds(200));
+    FileSettings settings(file, FileSettings::defaultExpiry, std::chrono::system_clock::now, impatient);
+    fs::remove(tessel::settingsLockPath(file));
+    std::unique_ptr<tessel::SettingsFileLock> holder = c.arrange(file);
+
+    const auto started = std::chrono::steady_clock::now();
+    auto put = settings.PutExpiring("new", "2");
+    ASSERT_FALSE(put) << c.name;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3)) << c.name << ": the wait is bounded";
+    EXPECT_NE(put.error().Message().find("settings.txt"), std::string::npos) << c.name << ": " << put.error().Message();
+    EXPECT_NE(put.error().Message().find(c.error), std::string::npos) << c.name << ": " << put.error().Message();
+    EXPECT_EQ(fileText(file), before) << c.name;
+    EXPECT_FALSE(settings.Get("new")) << c.name;
+    EXPECT_FALSE(fs::exists(folder.path / "elsewhere")) << c.name << ": nothing made through the link";
+
+    holder.reset();
+    fs::remove(tessel::settingsLockPath(file));
+    ASSERT_TRUE(settings.PutExpiring("new", "2")) << c.name << ": once the lock is free";
+    EXPECT_EQ(FileSettings(file).Get("new"), "2") << c.name;
+  }
+}
+
 // File operations whose reading can be made to fail, over the real ones.
 class FlakyReads : public tessel::SettingsFileSystem {
  public:
@@ -219,6 +299,7 @@ class FlakyReads : public tessel::SettingsFileSystem {
     if (readFails) return tessel::newError("cannot read " + path.string() + ": held by another program");
     return real.Read(path);
   }
+  tessel::Result<std::unique_ptr<tessel::SettingsFileLock>> Lock(const fs::path& file) override { return real.Lock(file); }
   tessel::Result<fs::path> WriteTemporary(const fs::path& beside, std::string_view text) override {
     return real.WriteTemporary(beside, text);
   }

@@ -1,6 +1,6 @@
 // The main window under Wine: creation with its bars, the client composite
-// laid out between the tool bar and the status bar, and the bars following
-// the window's size and the status bar's visibility.
+// laid out between the tool bar and the status bar, the bars following the
+// window's size and the status bar's visibility, and its menu's shortcuts.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <chrono>
 #include <initializer_list>
+#include <utility>
+#include <vector>
 
 #include "tessel/action.h"
 #include "tessel/bitmap.h"
@@ -402,6 +404,88 @@ TEST(MainWindowMenu, AShortcutOfAMenuActionFiresOnceThroughTheMessageLoopUnlessH
       EXPECT_EQ(runGuarded(*mw), 0);
     }
     EXPECT_EQ(triggered.count, c.expected);
+    (void)mw->Menu()->Actions().Clear();
+  }
+}
+
+// Counts the WM_SYSCHAR messages that reach the windows it watches, and keeps
+// them from the system (no mnemonic, no beep). A WM_APP to a watched window
+// posts WM_CLOSE to it: posted behind a key-down, it closes only after every
+// character that key produced. One at a time.
+class SysCharSpy {
+ public:
+  explicit SysCharSpy(std::initializer_list<HWND> windows) {
+    current_ = this;
+    for (HWND hwnd : windows)
+      watched_.emplace_back(hwnd, reinterpret_cast<WNDPROC>(
+                                      SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&proc))));
+  }
+  ~SysCharSpy() { current_ = nullptr; }
+  SysCharSpy(const SysCharSpy&) = delete;
+  SysCharSpy& operator=(const SysCharSpy&) = delete;
+
+  int sysChars = 0;
+
+ private:
+  static LRESULT CALLBACK proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    WNDPROC previous = nullptr;
+    for (const auto& [window, original] : current_->watched_)
+      if (window == hwnd) previous = original;
+    if (msg == WM_SYSCHAR) {
+      ++current_->sysChars;
+      return 0;
+    }
+    if (msg == WM_APP) {
+      PostMessageW(hwnd, WM_CLOSE, 0, 0);
+      return 0;
+    }
+    return CallWindowProcW(previous, hwnd, msg, wParam, lParam);
+  }
+
+  static inline SysCharSpy* current_ = nullptr;
+  std::vector<std::pair<HWND, WNDPROC>> watched_;
+};
+
+TEST(MainWindowMenu, AnAltShortcutThatFiredLeavesNoCharacterForTheSystem) {
+  struct Case {
+    const char* name;
+    bool enabled;
+    int fired;
+    int sysChars;  // what reached the window procedures (and would reach the system)
+  } cases[] = {
+      {"the shortcut fires: its key goes no further", true, 1, 0},
+      {"a disabled action: the key is the system's", false, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto mw = makeMainWindow();
+    ASSERT_TRUE(mw);
+    ASSERT_TRUE(mw->SetLayout(tessel::NewVBoxLayout()));
+    auto edit = tessel::NewLineEdit(mw->clientComposite());
+    ASSERT_TRUE(edit);
+    // A menu of the bar whose mnemonic is the shortcut's letter: the character would open it.
+    auto save = tessel::Action::New();
+    ASSERT_TRUE(save->SetText("Save"));
+    ASSERT_TRUE(save->SetShortcut({tessel::Modifiers::Alt, tessel::Key::S}));
+    ASSERT_TRUE(save->SetEnabled(c.enabled));
+    Counter triggered;
+    save->Triggered().Attach(triggered.handler());
+    auto submenu = tessel::newPopupMenu();
+    ASSERT_TRUE(submenu);
+    ASSERT_TRUE((*submenu)->Actions().Add(save));
+    ASSERT_TRUE(mw->Menu()->Actions().Add(tessel::Action::NewWithMenu("&Settings", *submenu)));
+
+    {
+      SysCharSpy spy{mw->Handle(), (*edit)->Handle()};
+      HeldKeys held{VK_MENU};
+      // Alt+S as the keyboard sends it: the scan code, and bit 29 for Alt.
+      const LPARAM lParam = 0x20000001 | (static_cast<LPARAM>(MapVirtualKeyW('S', MAPVK_VK_TO_VSC)) << 16);
+      PostMessageW((*edit)->Handle(), WM_SYSKEYDOWN, 'S', lParam);
+      PostMessageW(mw->Handle(), WM_APP, 0, 0);
+      EXPECT_EQ(runGuarded(*mw), 0);
+      EXPECT_EQ(spy.sysChars, c.sysChars);
+    }
+    EXPECT_EQ(triggered.count, c.fired);
     (void)mw->Menu()->Actions().Clear();
   }
 }

@@ -1,12 +1,13 @@
 // The user's settings store under Wine: its file in the application-data
 // folder, names that would leave that folder, installing it (and dropping
-// it, which uninstalls it), a damaged file read as empty, and a file held by
-// another program.
+// it, which uninstalls it), a damaged file read as empty, a file held by
+// another program, and stores writing the same file at the same time.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "tessel/application.h"
 #include "tessel/settingsfilesystem_win32.h"
@@ -145,7 +146,41 @@ TEST(UserSettings, AFileHeldForAMomentByAnotherProgramIsStillReplaced) {
   ASSERT_FALSE(refused);
   EXPECT_NE(refused.error().Message().find("settings.txt"), std::string::npos) << refused.error().Message();
   EXPECT_FALSE(tessel::FileSettings(file).Get("c"));
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << "a temporary file stayed";
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+    EXPECT_TRUE(entry.path().filename() == "settings.txt" || entry.path().filename() == "settings.txt.lock")
+        << "a temporary file stayed: " << entry.path().string();
+  fs::remove_all(folder);
+}
+
+TEST(UserSettings, StoresPuttingAtTheSameTimeLoseNoPut) {
+  // Separate stores on one file, as two processes have: the lock file,
+  // opened without sharing, keeps one's read-merge-replace from overwriting the other's put.
+  const fs::path folder = fs::temp_directory_path() / "tessel_shared_settings";
+  fs::remove_all(folder);
+  const fs::path file = folder / "settings.txt";
+  constexpr int writers = 3;
+  constexpr int putsEach = 40;
+  std::vector<std::string> failures(writers);
+  {
+    std::vector<std::thread> threads;
+    for (int w = 0; w < writers; ++w)
+      threads.emplace_back([&, w] {
+        tessel::FileSettings settings(file, tessel::FileSettings::defaultExpiry, std::chrono::system_clock::now,
+                                      std::make_shared<tessel::Win32SettingsFileSystem>());
+        for (int i = 0; i < putsEach; ++i)
+          if (auto put = settings.PutExpiring("w" + std::to_string(w) + "/" + std::to_string(i), "v"); !put)
+            failures[w] += put.error().Message() + "\n";
+      });
+    for (std::thread& thread : threads) thread.join();
+  }
+  for (int w = 0; w < writers; ++w) EXPECT_EQ(failures[w], "") << "writer " << w;
+  tessel::FileSettings reopened(file);
+  ASSERT_FALSE(reopened.LoadError());
+  int lost = 0;
+  for (int w = 0; w < writers; ++w)
+    for (int i = 0; i < putsEach; ++i)
+      if (!reopened.Get("w" + std::to_string(w) + "/" + std::to_string(i))) ++lost;
+  EXPECT_EQ(lost, 0) << "of " << writers * putsEach << " puts";
   fs::remove_all(folder);
 }
 

@@ -258,6 +258,28 @@ drive close "$title"
 expect_exit
 rm -rf "$out"
 
+say "== a link planted as %TEMP%\\7za.exe, leading to another file"
+# The old archiver is deleted only as the entry itself: a link there is refused, its target stays.
+scenario
+rm -rf "$out"
+printf 'not yours to delete\n' >"$work/temp-victim"
+rm -f "$temp/7za.exe"  # the window closed mid-run above leaves its archiver
+ln -s "$work/temp-victim" "$temp/7za.exe"
+before=$(log_lines)
+start_program
+drive click "다운로드 시작"
+check "the notice \"7za.exe (7zip 압축프로그램)을 찾을 수 없습니다.\" is shown" \
+  drive wait-notice "7za.exe (7zip 압축프로그램)을 찾을 수 없습니다."
+drive answer-notice "7za.exe (7zip 압축프로그램)을 찾을 수 없습니다."
+check "the start button stays enabled" drive wait-enabled "다운로드 시작"
+drive close "$title"
+expect_exit
+check "the link's target is untouched" test "$(cat "$work/temp-victim" 2>/dev/null)" = "not yours to delete"
+check "the link is left as it was" test -L "$temp/7za.exe"
+check "nothing was downloaded" test ! -e "$out"
+check "the log names the old archiver and the refused link" logged_since "$before" "7za.exe" "refused"
+rm -f "$temp/7za.exe" "$work/temp-victim"
+
 # ---- What runs, and what is left running ----
 
 # The user's TEMP and TMP values as "NAME TYPE DATA" lines, and putting them back.
