@@ -256,12 +256,16 @@ TEST(FileSettings, AHeldOrLinkedLockFailsThePutWithinItsWaitAndChangesNothing) {
          return held ? std::move(*held) : nullptr;
        },
        "another writer holds it"},
+#ifndef _WIN32
+      // Wine makes no symbolic links; this file system's link check is the
+      // host's O_NOFOLLOW, so the host run is where it shows.
       {"the lock file is a link",
        [](const fs::path& file) {
          fs::create_symlink(file.parent_path() / "elsewhere", tessel::settingsLockPath(file));
          return nullptr;
        },
        "cannot lock"},
+#endif
   };
   for (const Case& c : cases) {
     TempFolder folder;
