@@ -107,6 +107,21 @@ failed_run() {
   check "no completion notice" drive no-notice "다운로드를 완료하였습니다."
 }
 
+# A run refused for want of its own archiver: the notice, answered; the start
+# button stays enabled; the window closed. The server plays a full run.
+archiver_missing_run() {
+  local notice="7za.exe (7zip 압축프로그램)을 찾을 수 없습니다."
+  scenario
+  rm -rf "$out"
+  start_program
+  drive click "다운로드 시작"
+  check "the notice \"$notice\" is shown" drive wait-notice "$notice"
+  drive answer-notice "$notice"
+  check "the start button stays enabled" drive wait-enabled "다운로드 시작"
+  drive close "$title"
+  expect_exit
+}
+
 mkdir -p "$run" "$work"
 cp "$program" "$run/downloader_e2e.exe"
 python3 "$repo/app/demo/make_product.py" "$work" >/dev/null || { say "e2e: could not make the product"; exit 1; }
@@ -163,17 +178,8 @@ expect_exit
 say "== a read-only stranger's program planted as %TEMP%\\7za.exe"
 cp "$planted" "$temp/7za.exe"
 chmod a-w "$temp/7za.exe"
-scenario
-rm -rf "$out"
-start_program
-drive click "다운로드 시작"
-check "the notice \"7za.exe (7zip 압축프로그램)을 찾을 수 없습니다.\" is shown" \
-  drive wait-notice "7za.exe (7zip 압축프로그램)을 찾을 수 없습니다."
-drive answer-notice "7za.exe (7zip 압축프로그램)을 찾을 수 없습니다."
-check "the start button stays enabled" drive wait-enabled "다운로드 시작"
+archiver_missing_run
 check "nothing was downloaded" test ! -e "$out"
-drive close "$title"
-expect_exit
 check "the planted program never ran" test ! -e "$temp/planted-ran"
 check "the planted program is untouched" cmp -s "$planted" "$temp/7za.exe"
 chmod u+w "$temp/7za.exe"
@@ -260,20 +266,11 @@ rm -rf "$out"
 
 say "== a link planted as %TEMP%\\7za.exe, leading to another file"
 # The old archiver is deleted only as the entry itself: a link there is refused, its target stays.
-scenario
-rm -rf "$out"
 printf 'not yours to delete\n' >"$work/temp-victim"
 rm -f "$temp/7za.exe"  # the window closed mid-run above leaves its archiver
 ln -s "$work/temp-victim" "$temp/7za.exe"
 before=$(log_lines)
-start_program
-drive click "다운로드 시작"
-check "the notice \"7za.exe (7zip 압축프로그램)을 찾을 수 없습니다.\" is shown" \
-  drive wait-notice "7za.exe (7zip 압축프로그램)을 찾을 수 없습니다."
-drive answer-notice "7za.exe (7zip 압축프로그램)을 찾을 수 없습니다."
-check "the start button stays enabled" drive wait-enabled "다운로드 시작"
-drive close "$title"
-expect_exit
+archiver_missing_run
 check "the link's target is untouched" test "$(cat "$work/temp-victim" 2>/dev/null)" = "not yours to delete"
 check "the link is left as it was" test -L "$temp/7za.exe"
 check "nothing was downloaded" test ! -e "$out"
