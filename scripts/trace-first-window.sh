@@ -10,15 +10,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-10}
-bash scripts/setup.sh >/dev/null
-cmake --preset windows >/dev/null
-cmake --build --preset windows -j2 --target first_window_launcher bare_window downloader_trace >/dev/null
-bin=$(pwd)/build/windows
-trace=$bin/bench/startup-trace.txt
+trace=$(pwd)/build/windows/bench/startup-trace.txt
 rm -f "$trace"
-echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 # Wine maps the Unix root to drive Z:.
-TESSEL_STARTUP_TRACE="Z:$trace" scripts/with-wine.sh -- wine "$bin/bench/first_window_launcher.exe" "$runs" \
-  "Z:$bin/bench/downloader_trace.exe" "Z:$bin/bench/bare_window.exe"
-echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
+FIRST_WINDOW_PROGRAM=bench/downloader_trace TESSEL_STARTUP_TRACE="Z:$trace" bash scripts/bench-first-window.sh "$runs"
 python3 scripts/startup-trace-table.py "$trace"
