@@ -347,6 +347,29 @@ class HeldKeys {
   BYTE saved_[256] = {};
 };
 
+// A main window with a line edit for the keys and an action "Save" with a
+// shortcut whose triggers are counted; the test puts the action in a menu.
+struct ShortcutWindow {
+  Owned<MainWindow> window;
+  Owned<tessel::LineEdit> edit;
+  std::shared_ptr<tessel::Action> save;
+  Counter triggered;
+};
+
+// Makes `out` for `shortcut`; a failed step fails the test.
+void makeShortcutWindow(tessel::Shortcut shortcut, ShortcutWindow& out) {
+  out.window = makeMainWindow();
+  ASSERT_TRUE(out.window);
+  ASSERT_TRUE(out.window->SetLayout(tessel::NewVBoxLayout()));
+  auto edit = tessel::NewLineEdit(out.window->clientComposite());
+  ASSERT_TRUE(edit);
+  out.edit = std::move(*edit);
+  out.save = tessel::Action::New();
+  ASSERT_TRUE(out.save->SetText("Save"));
+  ASSERT_TRUE(out.save->SetShortcut(shortcut));
+  out.save->Triggered().Attach(out.triggered.handler());
+}
+
 TEST(MainWindowMenu, AShortcutOfAMenuActionFiresOnceThroughTheMessageLoopUnlessHiddenOrDisabled) {
   enum class Place { MenuBar, Submenu, Nowhere };
   struct Case {
@@ -370,18 +393,11 @@ TEST(MainWindowMenu, AShortcutOfAMenuActionFiresOnceThroughTheMessageLoopUnlessH
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto mw = makeMainWindow();
-    ASSERT_TRUE(mw);
-    ASSERT_TRUE(mw->SetLayout(tessel::NewVBoxLayout()));
-    auto edit = tessel::NewLineEdit(mw->clientComposite());
-    ASSERT_TRUE(edit);
-
-    auto save = tessel::Action::New();
-    ASSERT_TRUE(save->SetText("Save"));
+    ShortcutWindow fixture;
+    ASSERT_NO_FATAL_FAILURE(
+        makeShortcutWindow({c.alt ? tessel::Modifiers::Alt : tessel::Modifiers::Control, tessel::Key::S}, fixture));
+    auto& [mw, edit, save, triggered] = fixture;
     const int modifierKey = c.alt ? VK_MENU : VK_CONTROL;
-    ASSERT_TRUE(save->SetShortcut({c.alt ? tessel::Modifiers::Alt : tessel::Modifiers::Control, tessel::Key::S}));
-    Counter triggered;
-    save->Triggered().Attach(triggered.handler());
     if (c.place == Place::MenuBar) ASSERT_TRUE(mw->Menu()->Actions().Add(save));
     if (c.place == Place::Submenu) {
       auto submenu = tessel::newPopupMenu();
@@ -397,9 +413,9 @@ TEST(MainWindowMenu, AShortcutOfAMenuActionFiresOnceThroughTheMessageLoopUnlessH
       HeldKeys held = c.withShift ? HeldKeys{modifierKey, VK_SHIFT} : HeldKeys{modifierKey};
       // Bit 29 of a system key-down says that Alt is down.
       if (c.alt)
-        PostMessageW((*edit)->Handle(), WM_SYSKEYDOWN, 'S', 0x20000001);
+        PostMessageW(edit->Handle(), WM_SYSKEYDOWN, 'S', 0x20000001);
       else
-        PostMessageW((*edit)->Handle(), WM_KEYDOWN, 'S', 1);
+        PostMessageW(edit->Handle(), WM_KEYDOWN, 'S', 1);
       PostMessageW(mw->Handle(), WM_CLOSE, 0, 0);
       EXPECT_EQ(runGuarded(*mw), 0);
     }
@@ -458,29 +474,22 @@ TEST(MainWindowMenu, AnAltShortcutThatFiredLeavesNoCharacterForTheSystem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto mw = makeMainWindow();
-    ASSERT_TRUE(mw);
-    ASSERT_TRUE(mw->SetLayout(tessel::NewVBoxLayout()));
-    auto edit = tessel::NewLineEdit(mw->clientComposite());
-    ASSERT_TRUE(edit);
-    // A menu of the bar whose mnemonic is the shortcut's letter: the character would open it.
-    auto save = tessel::Action::New();
-    ASSERT_TRUE(save->SetText("Save"));
-    ASSERT_TRUE(save->SetShortcut({tessel::Modifiers::Alt, tessel::Key::S}));
+    ShortcutWindow fixture;
+    ASSERT_NO_FATAL_FAILURE(makeShortcutWindow({tessel::Modifiers::Alt, tessel::Key::S}, fixture));
+    auto& [mw, edit, save, triggered] = fixture;
     ASSERT_TRUE(save->SetEnabled(c.enabled));
-    Counter triggered;
-    save->Triggered().Attach(triggered.handler());
+    // A menu of the bar whose mnemonic is the shortcut's letter: the character would open it.
     auto submenu = tessel::newPopupMenu();
     ASSERT_TRUE(submenu);
     ASSERT_TRUE((*submenu)->Actions().Add(save));
     ASSERT_TRUE(mw->Menu()->Actions().Add(tessel::Action::NewWithMenu("&Settings", *submenu)));
 
     {
-      SysCharSpy spy{mw->Handle(), (*edit)->Handle()};
+      SysCharSpy spy{mw->Handle(), edit->Handle()};
       HeldKeys held{VK_MENU};
       // Alt+S as the keyboard sends it: the scan code, and bit 29 for Alt.
       const LPARAM lParam = 0x20000001 | (static_cast<LPARAM>(MapVirtualKeyW('S', MAPVK_VK_TO_VSC)) << 16);
-      PostMessageW((*edit)->Handle(), WM_SYSKEYDOWN, 'S', lParam);
+      PostMessageW(edit->Handle(), WM_SYSKEYDOWN, 'S', lParam);
       PostMessageW(mw->Handle(), WM_APP, 0, 0);
       EXPECT_EQ(runGuarded(*mw), 0);
       EXPECT_EQ(spy.sysChars, c.sysChars);
