@@ -168,10 +168,21 @@ Result<std::filesystem::path> StandardSettingsFileSystem::WriteTemporary(const s
 }
 
 Result<void> StandardSettingsFileSystem::Replace(const std::filesystem::path& from, const std::filesystem::path& to) {
-  std::error_code code;
-  std::filesystem::rename(from, to, code);
-  if (code) return newError("cannot replace " + to.string() + ": " + code.message());
-  return Ok();
+  [[maybe_unused]] const auto deadline = std::chrono::steady_clock::now() + patience_;
+  for (;;) {
+    std::error_code code;
+    std::filesystem::rename(from, to, code);
+    if (!code) return Ok();
+#ifdef _WIN32
+    // Windows refuses to replace a file that another program has open (a
+    // store reading it, say) for as long as it is open: wait for it.
+    if (code == std::errc::permission_denied && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(lockRetryPause);
+      continue;
+    }
+#endif
+    return newError("cannot replace " + to.string() + ": " + code.message());
+  }
 }
 
 void StandardSettingsFileSystem::Remove(const std::filesystem::path& path) {

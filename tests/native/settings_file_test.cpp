@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -212,6 +213,25 @@ TEST(FileSettings, ATemporaryFileInTheWayDoesNotStopAWrite) {
   auto put = settings.PutExpiring("a", "1");
   ASSERT_TRUE(put) << put.error().Message();
   EXPECT_EQ(FileSettings(file).Get("a"), "1");
+}
+
+TEST(FileSettings, APutWaitsForAReaderThatHoldsTheFileForAMoment) {
+  // Windows refuses to replace a file that another program has open for
+  // reading; the put waits for it instead of failing.
+  TempFolder folder;
+  const fs::path file = folder.path / "settings.txt";
+  ASSERT_TRUE(FileSettings(file).PutExpiring("a", "1"));
+  auto reader = std::make_unique<std::ifstream>(file, std::ios::binary);
+  ASSERT_TRUE(*reader);
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    reader.reset();
+  });
+  FileSettings settings(file);
+  auto put = settings.PutExpiring("b", "2");
+  release.join();
+  ASSERT_TRUE(put) << put.error().Message();
+  EXPECT_EQ(FileSettings(file).Get("b"), "2");
 }
 
 TEST(FileSettings, StoresPuttingAtTheSameTimeLoseNoPut) {
