@@ -46,12 +46,15 @@ scripts/with-wine.sh -- bash -c '
     fi
   }
   dpi() { wine reg add "HKCU\Control Panel\Desktop" /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1; }
+  # Both settings reach the session as at a new sign-in.
+  sign_in() { bash scripts/wine-desktop.sh restart; }
   # The prefix is shared with the tests: leave it as it was.
   trap "desktop off; dpi 96" EXIT
   desktop on
 
   # First the window at 144 dpi (before the explorer that the run opens can cover it).
   dpi 144
+  sign_in
   mkdir -p "$DEMO_DIR/run-144"
   cp "$DEMO_DIR/run/downloader_demo.exe" "$DEMO_DIR/run-144/"
   ( cd "$DEMO_DIR/run-144"; wine downloader_demo.exe || true ) &
@@ -63,6 +66,7 @@ scripts/with-wine.sh -- bash -c '
   wait
 
   dpi 96
+  sign_in
   ( cd "$DEMO_DIR/run"; set +e; wine downloader_demo.exe; echo $? > exit-status ) &
   wine "$DRIVER" wait-window "$title"
   sleep 1

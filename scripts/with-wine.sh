@@ -36,6 +36,7 @@ cleanup() {
   wineserver -k >/dev/null 2>&1 || true
   # Give the server a moment to take its clients down, then make sure it is gone.
   wineserver -w >/dev/null 2>&1 || true
+  [ -z "${TESSEL_DESKTOP_KEEPER:-}" ] || rm -f "$TESSEL_DESKTOP_KEEPER"
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
   exit "$rc"
 }
@@ -79,6 +80,9 @@ wine wineboot </dev/null >/dev/null 2>&1 || true
 if [ -n "$dpi" ]; then
   wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
 fi
+# One desktop for the whole command, as on Windows (see wine-desktop.sh).
+export TESSEL_DESKTOP_KEEPER=$prefix/desktop-keeper.$$
+bash "$repo/scripts/wine-desktop.sh" start
 
 export TESSEL_IN_WINE=1
 set +e

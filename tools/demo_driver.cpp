@@ -14,6 +14,8 @@
 //   demo_driver cancel-dialog <text>           a dialog with that text is shown and gets cancelled
 //   demo_driver wait-process <file name>       a process of that program runs (checked every 20 ms)
 //   demo_driver process-gone <file name>       no process of that program runs within one second
+//   demo_driver list-windows -                 prints the visible top-level windows (for a
+//                                              failure's report)
 //   demo_driver layout <title> <width> <dpi>   the window is <width> pixels wide and
 //                                              every control's text, in the toolkit's
 //                                              font at <dpi>, fits inside the control
@@ -129,6 +131,15 @@ bool processRuns(const std::wstring& name) {
   return found;
 }
 
+BOOL CALLBACK printTop(HWND window, LPARAM) {
+  if (!IsWindowVisible(window)) return TRUE;
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  std::printf("  window \"%s\" of class \"%s\", process %lu\n", utf8(windowText(window)).c_str(),
+              utf8(className(window)).c_str(), static_cast<unsigned long>(process));
+  return TRUE;
+}
+
 BOOL CALLBACK collectChild(HWND child, LPARAM parameter) {
   reinterpret_cast<std::vector<HWND>*>(parameter)->push_back(child);
   return TRUE;
@@ -206,6 +217,9 @@ int wmain(int argc, wchar_t** argv) {
   if (command == L"layout") {
     HWND window = waitFor(mainWindowClass, &text, nullptr);
     if (window) return checkLayout(window, _wtoi(argv[3]), static_cast<UINT>(_wtoi(argv[4])));
+  } else if (command == L"list-windows") {
+    EnumWindows(printTop, 0);
+    return 0;
   } else if (command == L"close") {
     HWND window = waitFor(mainWindowClass, &text, nullptr);
     if (window) {

@@ -12,6 +12,7 @@ if [ -z "${TESSEL_IN_WINE:-}" ]; then
   exec "$(dirname "$0")/../../scripts/with-wine.sh" -- bash "$0" "$@"
 fi
 program=$1 probe=$2 example=$3 dpi=$4 shot=$5
+repo=$(cd "$(dirname "$0")/../.." && pwd)
 case "$example" in
   hello) title="Hello, Tessel" ;;
   layouts) title="Tessel layouts" ;;
@@ -28,9 +29,12 @@ restore() {
   else
     wine reg delete "$key" /v LogPixels /f >/dev/null 2>&1 || true
   fi
+  bash "$repo/scripts/wine-desktop.sh" restart || true
 }
 trap restore EXIT
+# The desktop takes the DPI up as at a new sign-in.
 wine reg add "$key" /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+bash "$repo/scripts/wine-desktop.sh" restart
 
 wine "$program" &
 program_pid=$!

@@ -51,8 +51,10 @@ temp_dir() {
   winepath -u "$windows" 2>/dev/null
 }
 
+# The session's DPI, taken up by the desktop as at a new sign-in.
 set_dpi() {
   wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+  bash "$repo/scripts/wine-desktop.sh" restart
 }
 
 # Starts the program (or the one named, from the run folder too) from the run
@@ -62,7 +64,18 @@ start_program() {
   rm -f "$run/exit-status"
   (cd "$run" && { wine "$exe"; echo $? >"$run/exit-status"; }) &
   program_job=$!
-  drive wait-window "$title" || fail "the window did not appear"
+  drive wait-window "$title" || { fail "the window did not appear"; report_missing_window; }
+}
+
+# What a user would have seen instead of the window: whether the program still
+# runs (and its status if not), and the windows that are shown.
+report_missing_window() {
+  if kill -0 "$program_job" 2>/dev/null; then
+    say "  (the program still runs; the windows shown:)"
+  else
+    say "  (the program ended with status $(cat "$run/exit-status" 2>/dev/null || echo unknown); the windows shown:)"
+  fi
+  wine "$driver" list-windows -
 }
 
 # Waits for the program to end; every end is status 1 (the window's closing).
