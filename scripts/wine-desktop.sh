@@ -19,20 +19,23 @@ pipe=$TESSEL_DESKTOP_KEEPER
 # The process ids of this session's desktop (other sessions on the machine
 # have their own prefix).
 session_desktops() {
-  local pid
-  for pid in $(pgrep -f 'explorer.exe /desktop' || true); do
-    if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then echo "$pid"; fi
+  local process args
+  for process in /proc/[0-9]*; do
+    mapfile -d '' args 2>/dev/null <"$process/cmdline" || continue
+    [[ "${args[0]:-}" == *explorer.exe && "${args[1]:-}" == /desktop ]] || continue
+    if tr '\0' '\n' 2>/dev/null <"$process/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX"; then echo "${process#/proc/}"; fi
   done
 }
 
-# Waits up to 30 s until this session's desktop is up ("up") or gone ("gone").
+# Waits until this session's desktop is up ("up") or gone ("gone"), for at
+# most $2 seconds (the first start in a new prefix can take a minute).
 wait_desktop() {
-  local _
-  for _ in $(seq 300); do
+  local deadline=$((SECONDS + $2))
+  while ((SECONDS < deadline)); do
     if [ -n "$(session_desktops)" ]; then [ "$1" = up ] && return 0; else [ "$1" = gone ] && return 0; fi
     sleep 0.1
   done
-  echo "wine-desktop: the desktop did not come $( [ "$1" = up ] && echo up || echo down) within 30 s" >&2
+  echo "wine-desktop: the desktop did not come $( [ "$1" = up ] && echo up || echo down) within $2 s" >&2
   return 1
 }
 
@@ -44,13 +47,13 @@ start() {
   # The prompt's first command asks for the desktop window, which starts the
   # desktop as the prompt's child.
   echo 'rundll32 user32.dll,GetDesktopWindow' >"$pipe"
-  wait_desktop up
+  wait_desktop up 180
 }
 
 stop() {
   # A prompt that no longer reads would block the writer: bounded.
   timeout 10 sh -c 'echo exit >"$1"' sh "$pipe" || true
-  wait_desktop gone
+  wait_desktop gone 30
 }
 
 case "${1:-}" in
