@@ -45,8 +45,12 @@ start() {
   # waits for commands until it is told to exit (or the session ends).
   (exec 3<>"$pipe"; exec wine cmd <&3 >/dev/null 2>&1) &
   # The prompt's first command asks for the desktop window, which starts the
-  # desktop as the prompt's child.
-  echo 'rundll32 user32.dll,GetDesktopWindow' >"$pipe"
+  # desktop as the prompt's child. (Bounded: a prompt that never started
+  # would leave the writer waiting for a reader.)
+  if ! timeout 60 sh -c 'echo "rundll32 user32.dll,GetDesktopWindow" >"$1"' sh "$pipe"; then
+    echo "wine-desktop: the keeper did not start" >&2
+    return 1
+  fi
   wait_desktop up 180
 }
 
