@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -212,6 +213,19 @@ inline bool hoverShowsTip(HWND target, HWND toolTip, int timeoutMs = 4000) {
   movePointer(x - 1, y);
   movePointer(x, y);
   const bool shown = pumpUntil([&] { return IsWindowVisible(toolTip) != FALSE; }, timeoutMs);
+  if (!shown) {
+    // Why not, for the failure's report: the pointer elsewhere, or another window on top.
+    POINT at{};
+    GetCursorPos(&at);
+    HWND under = WindowFromPoint(POINT{x, y});
+    wchar_t underClass[128] = {};
+    GetClassNameW(under, underClass, 128);
+    DWORD underProcess = 0;
+    GetWindowThreadProcessId(under, &underProcess);
+    std::fprintf(stderr, "hover: pointer at %ld,%ld for %d,%d; under it %p of class \"%ls\", process %lu (ours %lu)\n",
+                 at.x, at.y, x, y, static_cast<void*>(under), underClass, static_cast<unsigned long>(underProcess),
+                 static_cast<unsigned long>(GetCurrentProcessId()));
+  }
   movePointer(0, 0);
   pumpPending();
   return shown;
