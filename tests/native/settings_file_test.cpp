@@ -16,6 +16,7 @@
 
 #include "tessel/settingsfile.h"
 #include "tessel/settingsfilesystem.h"
+#include "tests/native/concurrent_puts.h"
 
 namespace {
 
@@ -239,28 +240,7 @@ TEST(FileSettings, StoresPuttingAtTheSameTimeLoseNoPut) {
   // them keeps one's read-merge-replace from overwriting the other's put.
   TempFolder folder;
   const fs::path file = folder.path / "settings.txt";
-  constexpr int writers = 3;
-  constexpr int putsEach = 60;
-  std::vector<std::string> failures(writers);
-  {
-    std::vector<std::thread> threads;
-    for (int w = 0; w < writers; ++w)
-      threads.emplace_back([&, w] {
-        FileSettings settings(file);
-        for (int i = 0; i < putsEach; ++i)
-          if (auto put = settings.PutExpiring("w" + std::to_string(w) + "/" + std::to_string(i), "v"); !put)
-            failures[w] += put.error().Message() + "\n";
-      });
-    for (std::thread& thread : threads) thread.join();
-  }
-  for (int w = 0; w < writers; ++w) EXPECT_EQ(failures[w], "") << "writer " << w;
-  FileSettings reopened(file);
-  ASSERT_FALSE(reopened.LoadError());
-  int lost = 0;
-  for (int w = 0; w < writers; ++w)
-    for (int i = 0; i < putsEach; ++i)
-      if (!reopened.Get("w" + std::to_string(w) + "/" + std::to_string(i))) ++lost;
-  EXPECT_EQ(lost, 0) << "of " << writers * putsEach << " puts";
+  tessel::testing::expectConcurrentPutsKept(file, 3, 60, [&] { return std::make_unique<FileSettings>(file); });
 }
 
 TEST(FileSettings, AHeldOrLinkedLockFailsThePutWithinItsWaitAndChangesNothing) {

@@ -12,6 +12,7 @@
 #include "tessel/application.h"
 #include "tessel/settingsfilesystem_win32.h"
 #include "tessel/usersettings.h"
+#include "tests/native/concurrent_puts.h"
 
 namespace {
 
@@ -158,29 +159,11 @@ TEST(UserSettings, StoresPuttingAtTheSameTimeLoseNoPut) {
   const fs::path folder = fs::temp_directory_path() / "tessel_shared_settings";
   fs::remove_all(folder);
   const fs::path file = folder / "settings.txt";
-  constexpr int writers = 3;
-  constexpr int putsEach = 40;
-  std::vector<std::string> failures(writers);
-  {
-    std::vector<std::thread> threads;
-    for (int w = 0; w < writers; ++w)
-      threads.emplace_back([&, w] {
-        tessel::FileSettings settings(file, tessel::FileSettings::defaultExpiry, std::chrono::system_clock::now,
-                                      std::make_shared<tessel::Win32SettingsFileSystem>());
-        for (int i = 0; i < putsEach; ++i)
-          if (auto put = settings.PutExpiring("w" + std::to_string(w) + "/" + std::to_string(i), "v"); !put)
-            failures[w] += put.error().Message() + "\n";
-      });
-    for (std::thread& thread : threads) thread.join();
-  }
-  for (int w = 0; w < writers; ++w) EXPECT_EQ(failures[w], "") << "writer " << w;
-  tessel::FileSettings reopened(file);
-  ASSERT_FALSE(reopened.LoadError());
-  int lost = 0;
-  for (int w = 0; w < writers; ++w)
-    for (int i = 0; i < putsEach; ++i)
-      if (!reopened.Get("w" + std::to_string(w) + "/" + std::to_string(i))) ++lost;
-  EXPECT_EQ(lost, 0) << "of " << writers * putsEach << " puts";
+  tessel::testing::expectConcurrentPutsKept(file, 3, 40, [&] {
+    return std::make_unique<tessel::FileSettings>(file, tessel::FileSettings::defaultExpiry,
+                                                  std::chrono::system_clock::now,
+                                                  std::make_shared<tessel::Win32SettingsFileSystem>());
+  });
   fs::remove_all(folder);
 }
 
