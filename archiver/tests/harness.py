@@ -4,6 +4,7 @@ and looking at what it wrote."""
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 import unittest
 from pathlib import Path
@@ -28,6 +29,14 @@ def run_archiver(*args, cwd=None):
     else:
         command = [ARCHIVER, *args]
     result = subprocess.run(command, cwd=cwd, capture_output=True, timeout=300)
+    if IN_WINE and result.returncode == 1 and not result.stdout and not result.stderr:
+        # The archiver ends with 1 only after writing its warnings and summary,
+        # so a silent 1 means that Wine never ran it (seen once). Say so, and
+        # run it once more; a second silent start fails the test as it is. A
+        # crash ends with its exception code and is not run again.
+        print(f"\nrun_archiver: Wine ended {ARCHIVER} with {result.returncode} before it wrote anything; "
+              "running it again", file=sys.stderr, flush=True)
+        result = subprocess.run(command, cwd=cwd, capture_output=True, timeout=300)
     result.stdout = result.stdout.decode("utf-8", "replace")
     result.stderr = result.stderr.decode("utf-8", "replace")
     return result
