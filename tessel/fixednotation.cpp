@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace tessel {
@@ -87,7 +88,60 @@ std::string decimalDigits(Limbs number) {
   return {reversed.rbegin(), reversed.rend()};
 }
 
+// 10^0 … 10^22: every one of them is a double exactly.
+constexpr double exactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// 10^exponent (exponent >= 0) by squaring, in extended precision.
+long double powerOfTen(long long exponent) {
+  long double power = 1, square = 10;
+  for (; exponent > 0; exponent >>= 1, square *= square)
+    if ((exponent & 1) != 0) power *= square;
+  return power;
+}
+
 }  // namespace
+
+std::optional<double> readFixedNotation(std::string_view text) {
+  // The text as significand * 10^exponent, keeping its first 19 significant digits.
+  constexpr int keptDigits = 19;
+  std::uint64_t significand = 0;
+  int kept = 0;
+  long long exponent = 0;
+  bool point = false, anyDigit = false;
+  for (char c : text) {
+    if (c == '.' && !point) {
+      point = true;
+      continue;
+    }
+    if (c < '0' || c > '9') return std::nullopt;
+    anyDigit = true;
+    const int digit = c - '0';
+    if (kept == 0 && digit == 0) {
+      if (point) --exponent;  // a leading zero after the point moves the rest one place down
+    } else if (kept < keptDigits) {
+      significand = significand * 10 + static_cast<std::uint64_t>(digit);
+      ++kept;
+      if (point) --exponent;
+    } else if (!point) {
+      ++exponent;  // an integer digit beyond those kept; a decimal beyond them is dropped
+    }
+  }
+  if (!anyDigit) return std::nullopt;
+  if (significand == 0) return 0.0;
+
+  // Both exact as doubles: one rounding, the correct one.
+  if (significand < (std::uint64_t{1} << 53) && exponent >= -22 && exponent <= 22) {
+    const double whole = static_cast<double>(significand);
+    return exponent < 0 ? whole / exactPowersOfTen[-exponent] : whole * exactPowersOfTen[exponent];
+  }
+  // Beyond a double's range either way (the significand is below 10^19).
+  if (exponent > 309) return std::numeric_limits<double>::infinity();
+  if (exponent < -(324 + keptDigits)) return 0.0;
+  // Otherwise in extended precision, then rounded to a double.
+  const long double value = static_cast<long double>(significand);
+  return static_cast<double>(exponent < 0 ? value / powerOfTen(-exponent) : value * powerOfTen(exponent));
+}
 
 std::string fixedNotation(double value, int decimals) {
   if (decimals < 1) decimals = 1;

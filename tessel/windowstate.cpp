@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "tessel/error.h"
+#include "tessel/fixednotation.h"
 
 namespace tessel {
 
@@ -34,11 +35,8 @@ Result<SplitterStatePart> partOf(std::string_view part) {
     if (failure == std::errc() && pixels >= 0) return SplitterStatePart{pixels, std::nullopt};
     return invalid();
   }
-  double share = 0;
-  if (auto [stop, failure] = std::from_chars(part.data(), end, share, std::chars_format::fixed);
-      stop == end && !part.empty() && part.front() != '-' &&
-      (failure == std::errc::result_out_of_range || (failure == std::errc() && std::isfinite(share))))
-    return SplitterStatePart{0, std::clamp(failure == std::errc() ? share : 1.0, 0.0, 1.0)};
+  // A share too large for a double is infinity, and like any above 1 the whole space.
+  if (std::optional<double> share = readFixedNotation(part)) return SplitterStatePart{0, std::clamp(*share, 0.0, 1.0)};
   return invalid();
 }
 

@@ -1,5 +1,5 @@
-// A double in fixed notation, correctly rounded, without the library's
-// floating-point text conversion; that conversion is the test's reference.
+// A double in fixed notation and back, without the library's floating-point
+// text conversions; those conversions are the test's reference.
 #include "tessel/fixednotation.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +7,9 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -87,6 +89,81 @@ TEST(FixedNotation, AgreesWithTheLibrary) {
       SCOPED_TRACE(testing::Message() << std::hexfloat << value << " with " << decimals);
       ASSERT_EQ(fixedNotation(value, decimals), libraryText(value, decimals));
     }
+  }
+}
+
+// What std::from_chars reads from the text in fixed notation.
+double libraryValue(std::string_view text) {
+  double value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+  EXPECT_EQ(end, text.data() + text.size()) << text;
+  return value;
+}
+
+// How many doubles lie between two positive doubles.
+std::int64_t unitsApart(double a, double b) {
+  return std::abs(std::bit_cast<std::int64_t>(a) - std::bit_cast<std::int64_t>(b));
+}
+
+TEST(ReadFixedNotation, ReadsWhatAPersonWritesAndRefusesTheRest) {
+  struct Case {
+    const char* text;
+    std::optional<double> expected;
+  };
+  const Case cases[] = {
+      {"0.25", 0.25}, {".5", 0.5}, {"3.", 3.0}, {"120", 120.0}, {"0", 0.0}, {"000.000", 0.0},
+      {"0.1", 0.1}, {"0.3", 0.3}, {"0.05", 0.05}, {"007.50", 7.5},
+      {"0.333333333333333", 0.333333333333333},
+      {"9007199254740993", 9007199254740992.0},  // 2^53 + 1 rounds to even
+      {"", std::nullopt}, {".", std::nullopt}, {"-0.5", std::nullopt}, {"+0.5", std::nullopt},
+      {" 0.5", std::nullopt}, {"0.5 ", std::nullopt}, {"1e3", std::nullopt}, {"0x10", std::nullopt},
+      {"1.2.3", std::nullopt}, {"inf", std::nullopt}, {"nan", std::nullopt}, {"0,5", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(readFixedNotation(c.text), c.expected);
+  }
+}
+
+TEST(ReadFixedNotation, ValuesBeyondADoubleAndVeryLongTexts) {
+  // Too small for a double is 0, too large is infinity: never an error.
+  EXPECT_EQ(readFixedNotation("0." + std::string(400, '0') + "1"), 0.0);
+  EXPECT_EQ(readFixedNotation("1" + std::string(400, '0')), std::numeric_limits<double>::infinity());
+  // The smallest doubles, reached through the extended-precision path.
+  EXPECT_EQ(readFixedNotation("0." + std::string(323, '0') + "5"), 5e-324);
+  EXPECT_EQ(readFixedNotation("0." + std::string(307, '0') + "22250738585072014"), 2.2250738585072014e-308);
+  // Thousands of digits take no longer than their reading.
+  EXPECT_EQ(readFixedNotation("0." + std::string(5000, '3')), libraryValue("0." + std::string(5000, '3')));
+  EXPECT_EQ(readFixedNotation(std::string(5000, '9') + ".5"), std::numeric_limits<double>::infinity());
+}
+
+// Short texts (at most 15 significant digits, 22 decimals) read exactly as the
+// library reads them; long ones within one unit in the last place.
+TEST(ReadFixedNotation, AgreesWithTheLibrary) {
+  std::mt19937_64 random(17);
+  auto digits = [&](int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += static_cast<char>('0' + random() % 10);
+    return text;
+  };
+  for (int i = 0; i < 3000; ++i) {
+    const int whole = static_cast<int>(random() % 8), decimals = static_cast<int>(random() % 16);
+    std::string text = digits(whole) + "." + digits(decimals);
+    if (text == ".") continue;
+    if (whole + decimals <= 15) {
+      EXPECT_EQ(readFixedNotation(text), libraryValue(text)) << text;
+    }
+    const std::string longText = digits(static_cast<int>(random() % 30)) + "." + digits(static_cast<int>(random() % 60));
+    if (longText == ".") continue;
+    const std::optional<double> read = readFixedNotation(longText);
+    ASSERT_TRUE(read) << longText;
+    EXPECT_LE(unitsApart(*read, libraryValue(longText)), 1) << longText;
+  }
+  // Doubles written with all their digits (up to 100 decimals) read back within a unit.
+  for (int i = 0; i < 3000; ++i) {
+    const double value = std::ldexp(static_cast<double>(random() >> 11), -static_cast<int>(random() % 80) - 53);
+    const std::string text = fixedNotation(value, 100);
+    EXPECT_LE(unitsApart(*readFixedNotation(text), value), 1) << text;
   }
 }
 

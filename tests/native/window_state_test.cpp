@@ -15,6 +15,8 @@ using Sizes = std::vector<std::int64_t>;
 TEST(SplitterState, SizesRoundTripAndFractionsShareTheSpace) {
   EXPECT_EQ(tessel::splitterStateText({120, 180}), "120 180");
   EXPECT_EQ(tessel::splitterStateText({}), "");
+  // A share too small for a double is nothing of the space, not all of it.
+  const std::string tinyShare = "0." + std::string(400, '0') + "1 0.5";
   struct Case {
     const char* text;
     std::size_t widgets;
@@ -29,6 +31,8 @@ TEST(SplitterState, SizesRoundTripAndFractionsShareTheSpace) {
       {"99999999999999999999 5", 2, {295, 5}},
       {"1.5 0.5", 2, {295, 147}},
       {"100000000000000000000000000000000000000000.0 0", 2, {295, 0}},
+      {tinyShare.c_str(), 2, {0, 147}},
+      {".5 3.", 2, {147, 295}},  // "3." is a share, not pixels
   };
   for (const Case& c : cases) {
     auto sizes = parseSplitterState(c.text, c.widgets, 295);

@@ -279,7 +279,9 @@ TEST_F(SplitterRow, ATextWithAnotherCountOrAPartThatIsNoSizeRestoresNothing) {
     settings.values["form/clientComposite/row"] = c.text;
     auto restored = splitter->RestoreState();
     EXPECT_EQ(!restored, c.fails) << c.text;
-    if (!restored) EXPECT_EQ(restored.error().Message().rfind("invalid size", 0), 0u) << c.text;
+    if (!restored) {
+      EXPECT_EQ(restored.error().Message().rfind("invalid size", 0), 0u) << c.text;
+    }
     EXPECT_FALSE(splitter->Suspended()) << "drawing resumes on every way out";
     EXPECT_EQ(splitter->layout().records()->record(reinterpret_cast<tessel::WindowHandle>(left->Handle()))->oldExplicitSize, 0)
         << c.text;
