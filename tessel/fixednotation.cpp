@@ -138,9 +138,12 @@ std::optional<double> readFixedNotation(std::string_view text) {
   // Beyond a double's range either way (the significand is below 10^19).
   if (exponent > 309) return std::numeric_limits<double>::infinity();
   if (exponent < -(324 + keptDigits)) return 0.0;
-  // Otherwise in extended precision, then rounded to a double.
+  // Otherwise in extended precision, then rounded to a double. From halfway
+  // between the largest double and 2^1024 on, that rounding gives infinity.
   const long double value = static_cast<long double>(significand);
-  return static_cast<double>(exponent < 0 ? value / powerOfTen(-exponent) : value * powerOfTen(exponent));
+  const long double result = exponent < 0 ? value / powerOfTen(-exponent) : value * powerOfTen(exponent);
+  if (result >= 0x1.fffffffffffff8p+1023L) return std::numeric_limits<double>::infinity();
+  return static_cast<double>(result);
 }
 
 std::string fixedNotation(double value, int decimals) {

@@ -129,6 +129,8 @@ TEST(ReadFixedNotation, ValuesBeyondADoubleAndVeryLongTexts) {
   // Too small for a double is 0, too large is infinity: never an error.
   EXPECT_EQ(readFixedNotation("0." + std::string(400, '0') + "1"), 0.0);
   EXPECT_EQ(readFixedNotation("1" + std::string(400, '0')), std::numeric_limits<double>::infinity());
+  EXPECT_EQ(readFixedNotation("2" + std::string(308, '0')), std::numeric_limits<double>::infinity());
+  EXPECT_EQ(readFixedNotation("17976931348623157" + std::string(292, '0')), std::numeric_limits<double>::max());
   // The smallest doubles, reached through the extended-precision path.
   EXPECT_EQ(readFixedNotation("0." + std::string(323, '0') + "5"), 5e-324);
   EXPECT_EQ(readFixedNotation("0." + std::string(307, '0') + "22250738585072014"), 2.2250738585072014e-308);
