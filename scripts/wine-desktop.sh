@@ -9,7 +9,8 @@
 #
 #   wine-desktop.sh start     the keeper runs and the desktop is up
 #   wine-desktop.sh restart   the desktop goes down and comes up again, as at a
-#                             new sign-in: how a changed DPI reaches every window
+#                             new sign-in: how a changed setting reaches every window
+#   wine-desktop.sh dpi N     the session's DPI is N, taken up as at a new sign-in
 #
 # Runs inside a with-wine.sh session (WINEPREFIX and TESSEL_DESKTOP_KEEPER set).
 set -euo pipefail
@@ -63,5 +64,11 @@ stop() {
 case "${1:-}" in
   start) start ;;
   restart) stop; start ;;
-  *) echo "usage: wine-desktop.sh start|restart" >&2; exit 2 ;;
+  dpi)
+    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "${2:?wine-desktop.sh dpi N}" /f \
+      >/dev/null 2>&1
+    stop
+    start
+    ;;
+  *) echo "usage: wine-desktop.sh start|restart|dpi N" >&2; exit 2 ;;
 esac

@@ -25,16 +25,14 @@ program_pid=""
 restore() {
   if [ -n "$program_pid" ] && kill -0 "$program_pid" 2>/dev/null; then kill "$program_pid" 2>/dev/null || true; fi
   if [ -n "$previous" ]; then
-    wine reg add "$key" /v LogPixels /t REG_DWORD /d "$((previous))" /f >/dev/null 2>&1 || true
+    bash "$repo/scripts/wine-desktop.sh" dpi "$((previous))" || true
   else
     wine reg delete "$key" /v LogPixels /f >/dev/null 2>&1 || true
+    bash "$repo/scripts/wine-desktop.sh" restart || true
   fi
-  bash "$repo/scripts/wine-desktop.sh" restart || true
 }
 trap restore EXIT
-# The desktop takes the DPI up as at a new sign-in.
-wine reg add "$key" /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
-bash "$repo/scripts/wine-desktop.sh" restart
+bash "$repo/scripts/wine-desktop.sh" dpi "$dpi"
 
 wine "$program" &
 program_pid=$!

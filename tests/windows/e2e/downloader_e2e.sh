@@ -52,10 +52,7 @@ temp_dir() {
 }
 
 # The session's DPI, taken up by the desktop as at a new sign-in.
-set_dpi() {
-  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
-  bash "$repo/scripts/wine-desktop.sh" restart
-}
+set_dpi() { bash "$repo/scripts/wine-desktop.sh" dpi "$1"; }
 
 # Starts the program (or the one named, from the run folder too) from the run
 # folder, its save folder, and waits for its window.
