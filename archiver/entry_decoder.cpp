@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "archiver/method_decoder.h"
 #include "archiver/volume_cursor.h"
 
 namespace archiver {
@@ -42,7 +43,7 @@ std::uint32_t updateCrc(std::uint32_t crc, Bytes bytes) {
 tessel::Result<void> CheckDecodable(const CentralEntry& entry) {
   if (entry.damage) return entry.damage;
   if (entry.IsEncrypted() || entry.method == 99) return tessel::newError("it is encrypted, which is not supported");
-  if (entry.method != storeMethod && entry.method != deflateMethod)
+  if (entry.method != storeMethod && entry.method != deflateMethod && !MakeMethodDecoder(entry.method))
     return tessel::newError("its compression method " + std::to_string(entry.method) + " (" +
                             methodName(entry.method) + ") is not supported");
   if (entry.method == storeMethod && entry.compressedSize != entry.uncompressedSize)
@@ -85,7 +86,9 @@ tessel::Result<void> EntryDecoder::Decode(VolumeSource& volumes, const CentralEn
 
   // Pass 2: decode into the sink, computing the CRC on the way.
   std::uint32_t crc = 0;
-  auto decoded = entry.method == storeMethod ? copyStored(cursor, entry, sink, crc) : inflate(cursor, entry, sink, crc);
+  auto decoded = entry.method == storeMethod     ? copyStored(cursor, entry, sink, crc)
+                 : entry.method == deflateMethod ? inflate(cursor, entry, sink, crc)
+                                                 : decodeOther(cursor, entry, sink, crc);
 
   // Pass 3: an error in data that crossed into later volumes may come from a cut-short volume.
   if (!decoded) {
@@ -154,6 +157,22 @@ tessel::Result<void> EntryDecoder::inflate(VolumeCursor& cursor, const CentralEn
       return tessel::newError("its compressed data is damaged");
   }
   if (produced != entry.uncompressedSize)
+    return tessel::newError("its data is smaller than its header says (damaged data)");
+  return tessel::Ok();
+}
+
+tessel::Result<void> EntryDecoder::decodeOther(VolumeCursor& cursor, const CentralEntry& entry, EntrySink& sink,
+                                               std::uint32_t& crc) {
+  auto known = std::find_if(decoders_.begin(), decoders_.end(),
+                            [&](const auto& decoder) { return decoder.first == entry.method; });
+  if (known == decoders_.end()) known = decoders_.insert(known, {entry.method, MakeMethodDecoder(entry.method)});
+  CompressedInput input([&](std::span<unsigned char> buffer) { return cursor.ReadSome(buffer); },
+                        entry.compressedSize, input_);
+  DecodedOutput output(sink, entry.uncompressedSize);
+  auto decoded = known->second->Decode(entry, input, output);
+  if (!decoded) return input.Failure() ? tessel::Result<void>(input.Failure()) : decoded;
+  crc = output.Crc();
+  if (output.Produced() != entry.uncompressedSize)
     return tessel::newError("its data is smaller than its header says (damaged data)");
   return tessel::Ok();
 }

@@ -1,10 +1,12 @@
 // Streaming one entry's data out of the archive: the local header, then
-// Store or Deflate through fixed buffers into a sink, with the sizes and the
-// CRC-32 checked against the central directory.
+// Store, Deflate or another method's decoder (method_decoder.h) through fixed
+// buffers into a sink, with the sizes and the CRC-32 checked against the
+// central directory.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "archiver/byte_reader.h"
@@ -13,6 +15,8 @@
 #include "tessel/result.h"
 
 namespace archiver {
+
+class MethodDecoder;
 
 // Receives an entry's decoded bytes in order.
 class EntrySink {
@@ -45,10 +49,15 @@ class EntryDecoder {
   tessel::Result<void> inflate(class VolumeCursor& cursor, const CentralEntry& entry, EntrySink& sink,
                                std::uint32_t& crc);
 
+  tessel::Result<void> decodeOther(class VolumeCursor& cursor, const CentralEntry& entry, EntrySink& sink,
+                                   std::uint32_t& crc);
+
   struct Inflater;
   std::unique_ptr<Inflater> inflater_;
   std::vector<unsigned char> input_;
   std::vector<unsigned char> output_;
+  // The other methods' decoders, made on first use and kept for later entries.
+  std::vector<std::pair<std::uint16_t, std::unique_ptr<MethodDecoder>>> decoders_;
 };
 
 }  // namespace archiver
