@@ -69,18 +69,19 @@ key=$({
 } | sed "s|$base|<source>|g" | sha256sum | cut -d' ' -f1)
 entry=$store/$key.gch
 
-# The output is removed first: it may be a link to a stored header, which a
-# compiler writing into it would spoil.
+# Copies, never hard links: targets with the same header share a store entry,
+# and touching one shared inode made every other target's header newer than
+# ninja had recorded, so the next build remade them all and recompiled every
+# source that uses them. A fresh copy is newer than its inputs for ninja.
 rm -f "$output"
 if [ -f "$entry" ]; then
-  ln -f "$entry" "$output" 2>/dev/null || cp "$entry" "$output"
-  touch "$output" "$entry"  # newer than its inputs for ninja; recently used for the store
+  cp "$entry" "$output"
+  touch "$entry"  # recently used, for the store
   exit 0
 fi
 
 "$compiler" "$@"
-rm -f "$work"
-ln "$output" "$work" 2>/dev/null || cp "$output" "$work"
+cp "$output" "$work"
 mv -f "$work" "$entry"
 # Only the most recently used headers stay: each is some 200 MB.
 # shellcheck disable=SC2012  # names are hex digests
