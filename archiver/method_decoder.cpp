@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "archiver/deflate64_decoder.h"
 #include "archiver/entry_decoder.h"
 
 namespace archiver {
@@ -37,6 +38,7 @@ tessel::Result<void> DecodedOutput::Write(Bytes bytes) {
 std::unique_ptr<MethodDecoder> MakeMethodDecoder(std::uint16_t method) {
   switch (method) {
     // Each method's decoder registers here: case <method>: return std::make_unique<...>();
+    case 9: return std::make_unique<Deflate64Decoder>();
     default: return nullptr;
   }
 }
