@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "archiver/bzip2_decoder.h"
 #include "archiver/deflate64_decoder.h"
 #include "archiver/entry_decoder.h"
 
@@ -39,6 +40,7 @@ std::unique_ptr<MethodDecoder> MakeMethodDecoder(std::uint16_t method) {
   switch (method) {
     // Each method's decoder registers here: case <method>: return std::make_unique<...>();
     case 9: return std::make_unique<Deflate64Decoder>();
+    case 12: return std::make_unique<Bzip2Decoder>();
     default: return nullptr;
   }
 }
