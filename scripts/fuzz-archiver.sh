@@ -8,6 +8,10 @@
 # new inputs to build/fuzz/corpus. A crash leaves its input in
 # build/fuzz/artifacts/; once fixed, copy it into archiver/fuzz/corpus/ so that
 # every test run replays it.
+#
+# Then the Deflate64 and BZip2 decoders' targets (against zlib and libbz2),
+# each for METHOD_FUZZ_SECONDS (default: the same seconds), from
+# archiver/fuzz/corpus-<method>, their finds in build/fuzz/corpus-<method>.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-300}
@@ -18,9 +22,16 @@ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
   -DTESSEL_ARCHIVER_FUZZER=ON >/dev/null
-cmake --build build/fuzz -j "$(nproc)" --target archiver_fuzzer
+cmake --build build/fuzz -j "$(nproc)" --target archiver_fuzzer deflate64_fuzzer bzip2_fuzzer
 
 mkdir -p build/fuzz/corpus build/fuzz/artifacts
 build/fuzz/archiver/fuzz/archiver_fuzzer build/fuzz/corpus archiver/fuzz/corpus \
   -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 -print_final_stats=1 \
   -artifact_prefix=build/fuzz/artifacts/
+
+for method in deflate64 bzip2; do
+  mkdir -p "build/fuzz/corpus-$method"
+  "build/fuzz/archiver/fuzz/${method}_fuzzer" "build/fuzz/corpus-$method" "archiver/fuzz/corpus-$method" \
+    -max_total_time="${METHOD_FUZZ_SECONDS:-$seconds}" -timeout=10 -rss_limit_mb=1024 -print_final_stats=1 \
+    -artifact_prefix="build/fuzz/artifacts/$method-"
+done
