@@ -29,6 +29,8 @@ tessel::Error damaged(const std::string& what) { return tessel::newError("its BZ
 
 struct Bzip2Decoder::State {
   std::vector<std::uint32_t> block;  // the block's bytes (low 8 bits), then each one's successor above them
+  std::vector<std::uint32_t> back;   // each position's predecessor above its byte
+  std::vector<unsigned char> bytes;  // the block in its original order
   std::array<std::uint8_t, maxSelectors> selectors{};
   std::array<Bzip2Huffman, maxGroups> codes;
   std::vector<unsigned char> out = std::vector<unsigned char>(outputChunk + 256);
@@ -37,7 +39,7 @@ struct Bzip2Decoder::State {
 Bzip2Decoder::Bzip2Decoder() noexcept = default;
 Bzip2Decoder::~Bzip2Decoder() = default;
 
-std::size_t Bzip2Decoder::MaxMemoryBytes() noexcept { return sizeof(State) + 900000 * 4 + outputChunk + 256; }
+std::size_t Bzip2Decoder::MaxMemoryBytes() noexcept { return sizeof(State) + 900000 * (4 + 4 + 1) + outputChunk + 256; }
 
 tessel::Result<void> Bzip2Decoder::Decode(const CentralEntry& entry, CompressedInput& input, DecodedOutput& output) {
   if (!state_) state_ = std::make_unique<State>();
@@ -179,23 +181,47 @@ tessel::Result<std::uint32_t> Bzip2Decoder::decodeBlock(Bzip2BitReader& bits, st
   if (bits.Overrun()) return damaged("it ends early");
   if (origin >= count) return damaged("a block's start lies outside it");
 
-  // Pass 5: undo the sorting transform: each byte learns where its successor lies.
+  // Pass 5: undo the sorting transform: each position learns its successor in
+  // `block` and its predecessor in `back`, each beside its byte.
+  if (state.back.size() < blockLimit) {
+    state.back.resize(blockLimit);
+    state.bytes.resize(blockLimit);
+  }
+  std::uint32_t* back = state.back.data();
   std::array<std::uint32_t, 256> next{};
   for (unsigned byte = 1; byte < 256; ++byte) next[byte] = next[byte - 1] + counts[byte - 1];
-  for (std::uint32_t i = 0; i < count; ++i) block[next[block[i] & 0xFF]++] |= i << 8;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::uint32_t byte = block[i] & 0xFF;
+    std::uint32_t slot = next[byte]++;
+    block[slot] |= i << 8;
+    back[i] = slot << 8 | byte;
+  }
 
-  // Pass 6: walk the chain, undo the first run-length coding (four equal bytes and a
-  // count), and hand the bytes on in chunks with their CRC.
+  // Pass 6: walk the chain from both ends at once (two independent lookups hide
+  // each other's wait for memory), the first half forward, the second backward.
+  unsigned char* bytes = state.bytes.data();
+  std::uint32_t forward = block[origin] >> 8;
+  std::uint32_t backward = origin;
+  std::uint32_t half = count / 2;
+  for (std::uint32_t k = 0; k < half; ++k) {
+    std::uint32_t ahead = block[forward];
+    std::uint32_t behind = back[backward];
+    bytes[k] = static_cast<unsigned char>(ahead);
+    bytes[count - 1 - k] = static_cast<unsigned char>(behind);
+    forward = ahead >> 8;
+    backward = behind >> 8;
+  }
+  if (count % 2) bytes[half] = static_cast<unsigned char>(block[forward]);
+
+  // Pass 7: undo the first run-length coding (four equal bytes and a count),
+  // and hand the bytes on in chunks with their CRC.
   Bzip2Crc crc;
   unsigned char* out = state.out.data();
   std::size_t filled = 0;
-  std::uint32_t position = block[origin] >> 8;
   int last = -1;
   unsigned repeats = 0;
   for (std::uint32_t i = 0; i < count; ++i) {
-    std::uint32_t entry = block[position];
-    position = entry >> 8;
-    unsigned byte = entry & 0xFF;
+    unsigned byte = bytes[i];
     if (repeats == 4) {
       std::memset(out + filled, last, byte);
       filled += byte;
