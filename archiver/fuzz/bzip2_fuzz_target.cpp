@@ -3,6 +3,7 @@
 // libbz2's own stream of the input decodes to the input.
 #include <bzlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,17 +23,24 @@ constexpr std::size_t outputLimit = 16u << 20;
 std::optional<Buffer> libbz2Decompress(archiver::Bytes input) {
   bz_stream stream{};
   if (BZ2_bzDecompressInit(&stream, 0, 0) != BZ_OK) return std::nullopt;
-  Buffer out(outputLimit);
   char none = 0;
   stream.next_in = input.empty() ? &none : const_cast<char*>(reinterpret_cast<const char*>(input.data()));
   stream.avail_in = static_cast<unsigned int>(input.size());
-  stream.next_out = reinterpret_cast<char*>(out.data());
-  stream.avail_out = static_cast<unsigned int>(out.size());
-  int status = BZ2_bzDecompress(&stream);
-  out.resize(out.size() - stream.avail_out);
+  Buffer out(64 * 1024);  // grown as needed: a large buffer per input slows the fuzzer down
+  std::size_t produced = 0;
+  int status;
+  for (;;) {
+    stream.next_out = reinterpret_cast<char*>(out.data() + produced);
+    stream.avail_out = static_cast<unsigned int>(out.size() - produced);
+    status = BZ2_bzDecompress(&stream);
+    produced = out.size() - stream.avail_out;
+    if (status != BZ_OK || stream.avail_out != 0 || out.size() >= outputLimit) break;
+    out.resize(std::min(outputLimit, 2 * out.size()));
+  }
   bool whole = status == BZ_STREAM_END && stream.avail_in == 0;
   BZ2_bzDecompressEnd(&stream);
   if (!whole) return std::nullopt;
+  out.resize(produced);
   return out;
 }
 

@@ -5,6 +5,7 @@
 // length code 285 (a match of 258 bytes, which means something else there).
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <unordered_set>
@@ -23,15 +24,22 @@ constexpr std::size_t outputLimit = 16u << 20;
 std::optional<Buffer> zlibInflate(archiver::Bytes input) {
   z_stream stream{};
   if (inflateInit2(&stream, -15) != Z_OK) return std::nullopt;
-  Buffer out(outputLimit);
   stream.next_in = const_cast<unsigned char*>(input.data());
   stream.avail_in = static_cast<uInt>(input.size());
-  stream.next_out = out.data();
-  stream.avail_out = static_cast<uInt>(out.size());
-  int status = inflate(&stream, Z_FINISH);
-  out.resize(stream.total_out);
+  Buffer out(64 * 1024);  // grown as needed: a large buffer per input slows the fuzzer down
+  std::size_t produced = 0;
+  int status;
+  for (;;) {
+    stream.next_out = out.data() + produced;
+    stream.avail_out = static_cast<uInt>(out.size() - produced);
+    status = inflate(&stream, Z_NO_FLUSH);
+    produced = out.size() - stream.avail_out;
+    if (status != Z_OK || stream.avail_out != 0 || out.size() >= outputLimit) break;
+    out.resize(std::min(outputLimit, 2 * out.size()));
+  }
   inflateEnd(&stream);
   if (status != Z_STREAM_END) return std::nullopt;
+  out.resize(produced);
   return out;
 }
 
