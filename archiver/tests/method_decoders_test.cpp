@@ -233,6 +233,26 @@ TEST(Bzip2DecoderTest, StreamsAsLibbz2WritesThem) {
   }
 }
 
+// ZIP entries hold one stream, but one stream directly after another is read
+// as bzip2 reads concatenated files; bytes after the last stream are not data.
+TEST(Bzip2DecoderTest, StreamsOneAfterAnother) {
+  Buffer first = textData(3000), second = randomData(2000, 3);
+  Buffer both = bzip2Compress(first, 1), joined = first;
+  Buffer next = bzip2Compress(second, 9);
+  both.insert(both.end(), next.begin(), next.end());
+  joined.insert(joined.end(), second.begin(), second.end());
+  Bzip2Decoder decoder;
+  auto decoded = DecodeInMemory(decoder, both, joined.size(), 7);
+  ASSERT_TRUE(decoded) << decoded.error().Message();
+  EXPECT_TRUE(*decoded == joined);
+
+  Buffer trailing = bzip2Compress(first, 1);
+  trailing.insert(trailing.end(), {0, 0, 'x'});
+  decoded = DecodeInMemory(decoder, trailing, first.size());
+  ASSERT_TRUE(decoded) << decoded.error().Message();
+  EXPECT_TRUE(*decoded == first);
+}
+
 // The bit offset of the stream's end marker (searched from the end).
 std::size_t endMarkerBit(const Buffer& stream) {
   auto bit = [&](std::size_t at) { return (stream[at / 8] >> (7 - at % 8)) & 1; };
