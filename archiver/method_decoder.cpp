@@ -5,6 +5,8 @@
 #include <string>
 
 #include "archiver/entry_decoder.h"
+#include "archiver/lzma_method.h"
+#include "archiver/xz_decoder.h"
 
 namespace archiver {
 
@@ -37,6 +39,8 @@ tessel::Result<void> DecodedOutput::Write(Bytes bytes) {
 std::unique_ptr<MethodDecoder> MakeMethodDecoder(std::uint16_t method) {
   switch (method) {
     // Each method's decoder registers here: case <method>: return std::make_unique<...>();
+    case lzmaMethod: return std::make_unique<ZipLzmaDecoder>();
+    case xzMethod: return std::make_unique<XzDecoder>();
     default: return nullptr;
   }
 }
