@@ -9,6 +9,7 @@ packages=(
   wine wine64 xvfb xdotool x11-utils imagemagick fonts-nanum
   zip unzip 7zip
   libz-mingw-w64-dev zlib1g-dev nlohmann-json3-dev googletest libgtest-dev libbenchmark-dev
+  liblzma-dev
   clang libclang-rt-14-dev
   python3 openssl ca-certificates
   locales time ccache
