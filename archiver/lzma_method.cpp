@@ -54,12 +54,20 @@ tessel::Result<void> ZipLzmaDecoder::Decode(const CentralEntry& entry, Compresse
     return tessel::newError("its LZMA data has an end marker although its header announces none (damaged data)");
   if (*stop == LzmaDecoder::Stop::Limit && markerExpected) {
     auto marker = lzma_.DecodeEndMarker(coder, in, window_);
-    if (in.Failed()) return tessel::newError("its LZMA data lacks the end marker its header announces (damaged data)");
+    // No marker where the data is used up: it was never written.
+    bool usedUp = in.Failed() || (coder.Unconsumed() == 0 && in.Untaken() == 0);
+    if (!marker && usedUp)
+      return tessel::newError("its LZMA data lacks the end marker its header announces (damaged data)");
     if (!marker) return marker;
   }
   bool clean = coder.Finish(in);
   if (in.Failed()) return endsEarly();
-  if (!clean) return tessel::newError("its LZMA data is damaged (it does not end cleanly)");
+  if (!clean) {
+    // Say so when the unexpected rest is an end marker.
+    if (!markerExpected && *stop == LzmaDecoder::Stop::Limit && lzma_.DecodeEndMarker(coder, in, window_))
+      return tessel::newError("its LZMA data has an end marker although its header announces none (damaged data)");
+    return tessel::newError("its LZMA data is damaged (it does not end cleanly)");
+  }
   std::uint64_t unused = coder.Unconsumed() + in.Untaken();
   if (unused > 0)
     return tessel::newError("its LZMA data is followed by " + std::to_string(unused) + " unused bytes (damaged data)");
