@@ -122,18 +122,24 @@ tessel::Result<LzmaDecoder::Stop> LzmaDecoder::Decode(RangeCoder& coderState, Ra
         unsigned previous = pos > 0 ? dic[pos - 1] : full ? dic[size - 1] : 0;
         std::uint16_t* probs = literals + 0x300 * (((processed & lpMask) << lc) + (previous >> (8 - lc)));
         unsigned symbol = 1;
-        if (state >= 7) {
-          // After a match the byte at rep0 predicts the literal until the first differing bit.
+        if (state < 7) {
+          do symbol = (symbol << 1) | rc.Bit(probs[symbol], in);
+          while (symbol < 0x100);
+        } else {
+          // After a match the byte at rep0 predicts the literal: its bits choose
+          // the probabilities (offset 0x100 or 0x200) until the first bit that
+          // differs, after which `offset` is zero and the plain ones are used.
           unsigned matchByte = dic[pos > rep0 ? pos - rep0 - 1 : pos + size - rep0 - 1];
+          unsigned offset = 0x100;
           do {
-            unsigned matchBit = (matchByte >> 7) & 1;
             matchByte <<= 1;
-            unsigned bit = rc.Bit(probs[0x100 + (matchBit << 8) + symbol], in);
+            unsigned matchBit = offset;
+            offset &= matchByte;
+            unsigned bit = rc.Bit(probs[offset + matchBit + symbol], in);
             symbol = (symbol << 1) | bit;
-            if (bit != matchBit) break;
+            offset ^= bit ? 0 : matchBit;
           } while (symbol < 0x100);
         }
-        while (symbol < 0x100) symbol = (symbol << 1) | rc.Bit(probs[symbol], in);
         dic[pos++] = static_cast<unsigned char>(symbol);
         ++processed;
         state = afterLiteral(state);
