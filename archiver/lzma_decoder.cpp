@@ -1,6 +1,7 @@
 #include "archiver/lzma_decoder.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace archiver {
@@ -99,7 +100,14 @@ tessel::Result<LzmaDecoder::Stop> LzmaDecoder::Decode(RangeCoder& coderState, Ra
     unsigned char* to = dic + pos;
     if (from + count <= size) {
       const unsigned char* source = dic + from;
-      for (std::size_t i = 0; i < count; ++i) to[i] = source[i];
+      const std::size_t distance = std::size_t{rep0} + 1;
+      if (distance >= count) {
+        std::memcpy(to, source, count);  // no overlap: the bytes exist already
+      } else if (distance == 1) {
+        std::memset(to, *source, count);  // a run of one byte
+      } else {
+        for (std::size_t i = 0; i < count; ++i) to[i] = source[i];
+      }
     } else {
       for (std::size_t i = 0; i < count; ++i) {
         to[i] = dic[from];
