@@ -7,6 +7,8 @@
 #include "archiver/bzip2_decoder.h"
 #include "archiver/deflate64_decoder.h"
 #include "archiver/entry_decoder.h"
+#include "archiver/lzma_method.h"
+#include "archiver/xz_decoder.h"
 
 namespace archiver {
 
@@ -41,6 +43,8 @@ std::unique_ptr<MethodDecoder> MakeMethodDecoder(std::uint16_t method) {
     // Each method's decoder registers here: case <method>: return std::make_unique<...>();
     case 9: return std::make_unique<Deflate64Decoder>();
     case 12: return std::make_unique<Bzip2Decoder>();
+    case lzmaMethod: return std::make_unique<ZipLzmaDecoder>();
+    case xzMethod: return std::make_unique<XzDecoder>();
     default: return nullptr;
   }
 }

@@ -22,7 +22,7 @@ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
   -DTESSEL_ARCHIVER_FUZZER=ON >/dev/null
-cmake --build build/fuzz -j "$(nproc)" --target archiver_fuzzer deflate64_fuzzer bzip2_fuzzer
+cmake --build build/fuzz -j "$(nproc)" --target archiver_fuzzer deflate64_fuzzer bzip2_fuzzer archiver_lzma_fuzzer
 
 mkdir -p build/fuzz/corpus build/fuzz/artifacts
 build/fuzz/archiver/fuzz/archiver_fuzzer build/fuzz/corpus archiver/fuzz/corpus \
@@ -35,3 +35,8 @@ for method in deflate64 bzip2; do
     -max_total_time="${METHOD_FUZZ_SECONDS:-$seconds}" -timeout=10 -rss_limit_mb=1024 -print_final_stats=1 \
     -artifact_prefix="build/fuzz/artifacts/$method-"
 done
+# Our LZMA and XZ decoders against liblzma, for the same time.
+mkdir -p build/fuzz/lzma-corpus
+build/fuzz/archiver/fuzz/archiver_lzma_fuzzer build/fuzz/lzma-corpus archiver/fuzz/lzma_corpus \
+  -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 -print_final_stats=1 \
+  -artifact_prefix=build/fuzz/artifacts/lzma-

@@ -10,6 +10,7 @@ packages=(
   zip unzip 7zip
   libz-mingw-w64-dev zlib1g-dev nlohmann-json3-dev googletest libgtest-dev libbenchmark-dev
   libbz2-dev
+  liblzma-dev
   clang libclang-rt-14-dev
   python3 openssl ca-certificates
   locales time ccache

@@ -198,7 +198,7 @@ class EmptyAndUnsupported(ArchiveFaultTest):
     def test_unsupported_method_and_encryption_are_entry_errors(self):
         cases = [
             (zf.Entry(b"implode.bin", b"\x00" * 40, method=6), "method 6"),
-            (zf.Entry(b"lzma.bin", b"\x00" * 40, method=14), "method 14"),
+            (zf.Entry(b"zstd.bin", b"\x00" * 40, method=93), "method 93"),
             (zf.Entry(b"secret.txt", b"\x00" * 40, method=0, flags=0x0001), "encrypted"),
             (zf.Entry(b"aes.txt", b"\x00" * 40, method=99), "encrypted"),
         ]
