@@ -7,12 +7,11 @@ import os
 import random
 import signal
 import subprocess
-import time
 import unittest
 from pathlib import Path
 
 import zip_fixture as zf
-from harness import ARCHIVER, IN_WINE, ArchiverTest, arg_path, extract, tree
+from harness import ArchiverTest, extract, signal_archiver, start_extract, tree, wait_until_writing
 
 GOOD = [zf.Entry(b"good/first.txt", b"first good entry\n"), zf.Entry(b"good/second.txt", b"second good entry\n" * 50)]
 
@@ -138,27 +137,26 @@ class UnsafeNames(ArchiveFaultTest):
         self.assertEqual((box / "out/file.txt").read_bytes(), b"new")
         self.assertEqual((box / "out/good/first.txt").read_bytes(), GOOD[0].data)
 
-    @unittest.skipIf(IN_WINE, "stops the native process with signals; on Windows the held folder cannot be renamed")
     def test_a_folder_swapped_for_a_link_during_extraction_is_not_followed(self):
         # The archiver is stopped while it writes the first file of sub/, sub is moved away and a link
         # to outside put in its place; what follows in sub/ must still land in the folder it made.
+        # Under Wine the held folder can be moved from the Unix side, which stands in for a junction
+        # set in place on a held folder under Windows: only work relative to the held handle escapes it.
+        # One worker, so that after.txt is begun only after the swap.
         box = self.scratch / "box"
         (box / "outside").mkdir(parents=True)
         out = box / "out"
         zf.write_zip(box / "s.zip", [zf.Entry(b"sub/big.bin", b"\0" * (96 << 20)),
                                      zf.Entry(b"sub/after.txt", b"written after the swap")])
-        archiver = subprocess.Popen([ARCHIVER, "x", "-y", "-o" + arg_path(out), arg_path(box / "s.zip")],
-                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        deadline = time.monotonic() + 60
-        while not list((out / "sub").glob(".7za-*.tmp")) and archiver.poll() is None and time.monotonic() < deadline:
-            pass
-        archiver.send_signal(signal.SIGSTOP)
+        archiver = start_extract(box / "s.zip", out, "-mmt=1")
+        self.assertTrue(wait_until_writing(archiver, out / "sub"), "the archiver never wrote into sub/")
+        signal_archiver(archiver, signal.SIGSTOP)
         try:
             self.assertFalse((out / "sub/big.bin").exists(), "the first file was done before the swap")
             os.rename(out / "sub", box / "moved")
             (out / "sub").symlink_to(box / "outside", target_is_directory=True)
         finally:
-            archiver.send_signal(signal.SIGCONT)
+            signal_archiver(archiver, signal.SIGCONT)
         stdout, stderr = archiver.communicate(timeout=120)
         self.assertEqual(list((box / "outside").iterdir()), [], stderr.decode())
         self.assertEqual(archiver.returncode, 0, stderr.decode())
