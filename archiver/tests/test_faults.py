@@ -11,7 +11,7 @@ import unittest
 from pathlib import Path
 
 import zip_fixture as zf
-from harness import ArchiverTest, extract, signal_archiver, start_extract, tree, wait_until_writing
+from harness import IN_WINE, ArchiverTest, extract, signal_archiver, start_extract, tree, wait_until_writing
 
 GOOD = [zf.Entry(b"good/first.txt", b"first good entry\n"), zf.Entry(b"good/second.txt", b"second good entry\n" * 50)]
 
@@ -137,11 +137,11 @@ class UnsafeNames(ArchiveFaultTest):
         self.assertEqual((box / "out/file.txt").read_bytes(), b"new")
         self.assertEqual((box / "out/good/first.txt").read_bytes(), GOOD[0].data)
 
-    def test_a_folder_swapped_for_a_link_during_extraction_is_not_followed(self):
+    @unittest.skipIf(IN_WINE, "Windows moves no held folder (no delete sharing); Wine, which does from the Unix "
+                              "side, renames a file by the path it was opened with, not through its handle")
+    def test_a_folder_moved_away_and_replaced_by_a_link_during_extraction_is_not_followed(self):
         # The archiver is stopped while it writes the first file of sub/, sub is moved away and a link
         # to outside put in its place; what follows in sub/ must still land in the folder it made.
-        # Under Wine the held folder can be moved from the Unix side, which stands in for a junction
-        # set in place on a held folder under Windows: only work relative to the held handle escapes it.
         # One worker, so that after.txt is begun only after the swap.
         box = self.scratch / "box"
         (box / "outside").mkdir(parents=True)
@@ -162,6 +162,34 @@ class UnsafeNames(ArchiveFaultTest):
         self.assertEqual(archiver.returncode, 0, stderr.decode())
         self.assertEqual((box / "moved/after.txt").read_bytes(), b"written after the swap")
         self.assertEqual((box / "moved/big.bin").stat().st_size, 96 << 20)
+
+    def test_an_empty_held_folder_turned_into_a_link_during_extraction_is_not_followed(self):
+        # The archiver made and holds sub/ for after.txt and decodes big.bin first (one worker, in
+        # directory order). Meanwhile the empty sub is removed and a link to outside put in its place:
+        # on Windows a junction set in place on the held folder, which sharing modes do not stop; under
+        # Wine a held folder can be removed from the Unix side. Nothing may be written through the link:
+        # after.txt lands in the folder that was made, or fails with its reason.
+        box = self.scratch / "box"
+        (box / "outside").mkdir(parents=True)
+        out = box / "out"
+        zf.write_zip(box / "s.zip", [zf.Entry(b"big.bin", b"\0" * (96 << 20)),
+                                     zf.Entry(b"sub/after.txt", b"written after the swap")])
+        archiver = start_extract(box / "s.zip", out, "-mmt=1")
+        self.assertTrue(wait_until_writing(archiver, out), "the archiver never wrote big.bin")
+        signal_archiver(archiver, signal.SIGSTOP)
+        try:
+            self.assertEqual(list((out / "sub").iterdir()), [], "sub/ is made, held and empty")
+            self.assertFalse((out / "big.bin").exists(), "the first file was done before the swap")
+            os.rmdir(out / "sub")
+            (out / "sub").symlink_to(box / "outside", target_is_directory=True)
+        finally:
+            signal_archiver(archiver, signal.SIGCONT)
+        stdout, stderr = archiver.communicate(timeout=120)
+        self.assertEqual(list((box / "outside").iterdir()), [], stderr.decode())
+        self.assertIn(archiver.returncode, (0, 2), stderr.decode())
+        if archiver.returncode == 2:
+            self.assertIn("sub/after.txt", stderr.decode())
+        self.assertEqual((out / "big.bin").stat().st_size, 96 << 20)
 
     def test_name_that_is_neither_utf8_nor_oem_is_refused(self):
         # 0xFF is a lead byte nowhere in CP949 and never valid in UTF-8.
