@@ -82,9 +82,9 @@ class Folder {
   Result<void> CommitTemporary(File& file, std::string_view name, std::string_view to) const;
   // Closes a temporary file (created as name) and removes it.
   void DiscardTemporary(File& file, std::string_view name) const;
-  // Deletes name in this folder when it is a plain file; a link, folder or
-  // anything else of that name is left and is an error.
-  Result<void> RemovePlainFile(std::string_view name) const;
+  // Deletes name in this folder when it is a plain file (true); a link,
+  // folder or anything else of that name is kept (false).
+  Result<bool> RemovePlainFile(std::string_view name) const;
   // What, if anything, is name in this folder (links are not followed).
   PathKind Query(std::string_view name) const;
   // The names in this folder.

@@ -209,13 +209,12 @@ void Folder::DiscardTemporary(File& file, std::string_view name) const {
   if (named) ::unlinkat(handle_.get(), std::string(name).c_str(), 0);
 }
 
-Result<void> Folder::RemovePlainFile(std::string_view name) const {
+Result<bool> Folder::RemovePlainFile(std::string_view name) const {
   const std::string child(name);
-  if (Query(name) != PathKind::File)
-    return tessel::newError("'" + JoinPath(path_, name) + "' is not a plain file and was kept");
+  if (Query(name) != PathKind::File) return false;
   // unlinkat removes a name, never what a link names.
   if (::unlinkat(handle_.get(), child.c_str(), 0) != 0) return systemError("cannot delete", JoinPath(path_, name));
-  return tessel::Ok();
+  return true;
 }
 
 PathKind Folder::Query(std::string_view name) const {

@@ -214,14 +214,41 @@ NTSTATUS queryRelative(HANDLE root, std::string_view name, ULONG& attributes) {
   return status;
 }
 
-// Whether the handle's object, or name in root, is a reparse point (a link or junction).
-bool isReparsePoint(HANDLE handle, HANDLE root, std::string_view name) {
+// The final path of an open handle (\\?\C:\... or \\?\UNC\...), links resolved; empty when unknown.
+std::wstring finalPath(HANDLE handle) {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD length = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
+                                             FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0) return {};
+    if (length < path.size()) {
+      path.resize(length);
+      return path;
+    }
+    path.resize(length + 1);
+  }
+}
+
+bool samePath(const std::wstring& a, const std::wstring& b) {
+  return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
+         CSTR_EQUAL;
+}
+
+// Whether the handle opened as name in root is something other than that name itself: a reparse
+// point (a link or junction, on the handle or on the name), or an object whose final path lies
+// elsewhere (Wine opens what a Unix link names even with FILE_OPEN_REPARSE_POINT).
+bool isNotItself(HANDLE handle, HANDLE root, std::string_view name) {
   FILE_BASIC_INFO information{};
   if (GetFileInformationByHandleEx(handle, FileBasicInfo, &information, sizeof information) &&
       (information.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
     return true;
   ULONG attributes = 0;
-  return !failed(queryRelative(root, name, attributes)) && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+  if (!failed(queryRelative(root, name, attributes)) && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
+  std::wstring expected = finalPath(root);
+  if (expected.empty()) return true;
+  if (expected.back() != L'\\') expected += L'\\';
+  expected += toWide(name);
+  return !samePath(finalPath(handle), expected);
 }
 
 // Sets or clears the handle's delete disposition (the file goes when its last handle closes).
@@ -232,15 +259,18 @@ bool setDeleteDisposition(HANDLE handle, bool remove) {
 }
 
 // Renames the open file to name in folder, replacing a file there (a link itself, never followed).
-bool renameInto(HANDLE file, HANDLE folder, std::string_view name) {
+// NtSetInformationFile, which SetFileInformationByHandle(FileRenameInfo) calls on Windows: Wine's
+// SetFileInformationByHandle makes the name a full path first, which with RootDirectory is refused.
+NTSTATUS renameInto(HANDLE file, HANDLE folder, std::string_view name) {
   std::wstring wide = toWide(name);
-  std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + wide.size() * sizeof(wchar_t));
-  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFORMATION) + wide.size() * sizeof(wchar_t));
+  auto* rename = reinterpret_cast<FILE_RENAME_INFORMATION*>(buffer.data());
   rename->ReplaceIfExists = TRUE;
   rename->RootDirectory = folder;
-  rename->FileNameLength = static_cast<DWORD>(wide.size() * sizeof(wchar_t));
+  rename->FileNameLength = static_cast<ULONG>(wide.size() * sizeof(wchar_t));
   std::copy(wide.begin(), wide.end(), rename->FileName);
-  return SetFileInformationByHandle(file, FileRenameInfo, rename, static_cast<DWORD>(buffer.size())) != 0;
+  IO_STATUS_BLOCK io{};
+  return NtSetInformationFile(file, &io, rename, static_cast<ULONG>(buffer.size()), FileRenameInformation);
 }
 
 // Access to a held folder: list it, make and find things in it, set its time.
@@ -256,26 +286,11 @@ Result<NativeHandle> openChildFolder(HANDLE parent, std::string_view name, ULONG
   NTSTATUS status = createRelative(
       parent, name, heldFolderAccess, heldFolderSharing, disposition,
       FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_FOR_BACKUP_INTENT, handle);
-  if (status == statusNotADirectory || (!failed(status) && isReparsePoint(handle.get(), parent, name)))
+  if (status == statusNotADirectory || (!failed(status) && isNotItself(handle.get(), parent, name)))
     return tessel::newError(quoted(shown(path)) + " exists and is not a plain folder (a file or a link)");
   if (failed(status))
     return ntError(disposition == FILE_OPEN ? "cannot open the folder" : "cannot create the folder", path, status);
   return handle;
-}
-
-// The final path of an open handle (\\?\C:\... or \\?\UNC\...), links resolved.
-std::wstring finalPath(HANDLE handle) {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    DWORD length = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
-                                             FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (length == 0) return {};
-    if (length < path.size()) {
-      path.resize(length);
-      return path;
-    }
-    path.resize(length + 1);
-  }
 }
 
 }  // namespace
@@ -295,8 +310,7 @@ Result<Folder> Folder::OpenRoot(const std::string& path) {
   const std::wstring resolved = finalPath(handle.get());
   const std::wstring given = toWide(path);
   if (resolved.empty()) return systemError("cannot resolve the folder", path);
-  if (CompareStringOrdinal(resolved.data(), static_cast<int>(resolved.size()), given.data(),
-                           static_cast<int>(given.size()), TRUE) != CSTR_EQUAL)
+  if (!samePath(resolved, given))
     return tessel::newError("the output folder " + quoted(shown(path)) + " is reached through a link or junction (" +
                             quoted(shown(WideToUtf8(resolved))) + "); give the folder's final path");
   Folder folder;
@@ -347,11 +361,15 @@ Result<void> Folder::CommitTemporary(File& file, std::string_view name, std::str
   (void)name;  // renamed through its handle, not by name
   const std::string target = JoinPath(path_, to);
   // A file marked for deletion cannot be renamed: kept only from this moment on.
-  if (!setDeleteDisposition(file.handle_.get(), false) || !renameInto(file.handle_.get(), handle_.get(), to)) {
+  if (!setDeleteDisposition(file.handle_.get(), false)) {
     tessel::Error error = systemError("cannot rename the file to", target);
-    setDeleteDisposition(file.handle_.get(), true);
     (void)file.Close();
     return error;
+  }
+  if (NTSTATUS status = renameInto(file.handle_.get(), handle_.get(), to); failed(status)) {
+    setDeleteDisposition(file.handle_.get(), true);
+    (void)file.Close();
+    return ntError("cannot rename the file to", target, status);
   }
   if (auto closed = file.Close(); !closed) {
     (void)RemovePlainFile(to);
@@ -366,18 +384,18 @@ void Folder::DiscardTemporary(File& file, std::string_view name) const {
   (void)file.Close();
 }
 
-Result<void> Folder::RemovePlainFile(std::string_view name) const {
+Result<bool> Folder::RemovePlainFile(std::string_view name) const {
   const std::string path = JoinPath(path_, name);
   NativeHandle handle;
   NTSTATUS status = createRelative(handle_.get(), name, DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN,
                                    FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT,
                                    handle);
-  if (status == statusIsADirectory || (!failed(status) && isReparsePoint(handle.get(), handle_.get(), name)))
-    return tessel::newError(quoted(shown(path)) + " is not a plain file and was kept");
+  if (status == statusIsADirectory || (!failed(status) && isNotItself(handle.get(), handle_.get(), name)))
+    return false;
   if (failed(status)) return ntError("cannot delete", path, status);
   if (!setDeleteDisposition(handle.get(), true)) return systemError("cannot delete", path);
-  return tessel::Ok();
+  return true;
 }
 
 PathKind Folder::Query(std::string_view name) const {
