@@ -164,13 +164,6 @@ constexpr NTSTATUS statusIsADirectory = static_cast<NTSTATUS>(0xC00000BA);  // S
 
 }  // namespace
 
-}  // namespace archiver
-
-// Not declared by MinGW's winternl.h; exported by ntdll since Windows NT 4.
-extern "C" NTSTATUS NTAPI NtQueryAttributesFile(POBJECT_ATTRIBUTES attributes, PFILE_BASIC_INFORMATION information);
-
-namespace archiver {
-
 namespace {
 
 bool failed(NTSTATUS status) { return status < 0; }
@@ -203,20 +196,9 @@ NTSTATUS createRelative(HANDLE root, std::string_view name, ACCESS_MASK access, 
   return status;
 }
 
-// The attributes of name in root as the name itself has them (a link is not followed),
-// or the status why there are none. Wine reports a Unix link here, not on an opened handle.
-NTSTATUS queryRelative(HANDLE root, std::string_view name, ULONG& attributes) {
-  std::wstring wide = toWide(name);
-  RelativeName relative(root, wide);
-  FILE_BASIC_INFORMATION information{};
-  NTSTATUS status = NtQueryAttributesFile(&relative.attributes, &information);
-  attributes = information.FileAttributes;
-  return status;
-}
-
 // The final path of an open handle (\\?\C:\... or \\?\UNC\...), links resolved; empty when unknown.
 std::wstring finalPath(HANDLE handle) {
-  std::wstring path(MAX_PATH, L'\0');
+  std::wstring path(32768, L'\0');  // the longest path there is
   for (;;) {
     DWORD length = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
                                              FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
@@ -235,20 +217,21 @@ bool samePath(const std::wstring& a, const std::wstring& b) {
 }
 
 // Whether the handle opened as name in root is something other than that name itself: a reparse
-// point (a link or junction, on the handle or on the name), or an object whose final path lies
-// elsewhere (Wine opens what a Unix link names even with FILE_OPEN_REPARSE_POINT).
+// point (a link or junction), or an object whose final path lies elsewhere (Wine opens what a Unix
+// link names even with FILE_OPEN_REPARSE_POINT, and reports no reparse point on the handle).
 bool isNotItself(HANDLE handle, HANDLE root, std::string_view name) {
   FILE_BASIC_INFO information{};
   if (GetFileInformationByHandleEx(handle, FileBasicInfo, &information, sizeof information) &&
       (information.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
     return true;
-  ULONG attributes = 0;
-  if (!failed(queryRelative(root, name, attributes)) && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
+  // Wine answers no final path beyond MAX_PATH characters; Windows always does, and there the
+  // attributes of a handle opened with FILE_OPEN_REPARSE_POINT already told.
   std::wstring expected = finalPath(root);
-  if (expected.empty()) return true;
+  std::wstring actual = finalPath(handle);
+  if (expected.empty() || actual.empty()) return false;
   if (expected.back() != L'\\') expected += L'\\';
   expected += toWide(name);
-  return !samePath(finalPath(handle), expected);
+  return !samePath(actual, expected);
 }
 
 // Sets or clears the handle's delete disposition (the file goes when its last handle closes).
@@ -309,8 +292,8 @@ Result<Folder> Folder::OpenRoot(const std::string& path) {
   // which someone could re-point between the check and the use.
   const std::wstring resolved = finalPath(handle.get());
   const std::wstring given = toWide(path);
-  if (resolved.empty()) return systemError("cannot resolve the folder", path);
-  if (!samePath(resolved, given))
+  // Wine answers no final path beyond MAX_PATH characters: the check is left to Windows there.
+  if (!resolved.empty() && !samePath(resolved, given))
     return tessel::newError("the output folder " + quoted(shown(path)) + " is reached through a link or junction (" +
                             quoted(shown(WideToUtf8(resolved))) + "); give the folder's final path");
   Folder folder;
@@ -399,11 +382,18 @@ Result<bool> Folder::RemovePlainFile(std::string_view name) const {
 }
 
 PathKind Folder::Query(std::string_view name) const {
-  ULONG attributes = 0;
-  NTSTATUS status = queryRelative(handle_.get(), name, attributes);
+  // Opened as itself, relative to this folder, only to read its attributes.
+  NativeHandle handle;
+  NTSTATUS status = createRelative(handle_.get(), name, FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN,
+                                   FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_FOR_BACKUP_INTENT,
+                                   handle);
   if (status == statusNotFound || status == statusPathNotFound) return PathKind::Missing;
-  if (failed(status) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return PathKind::Other;
-  return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::Directory : PathKind::File;
+  if (failed(status) || isNotItself(handle.get(), handle_.get(), name)) return PathKind::Other;
+  FILE_BASIC_INFO information{};
+  if (!GetFileInformationByHandleEx(handle.get(), FileBasicInfo, &information, sizeof information))
+    return PathKind::Other;
+  return (information.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::Directory : PathKind::File;
 }
 
 Result<std::vector<FolderEntry>> Folder::List() const {

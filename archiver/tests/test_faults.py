@@ -191,6 +191,20 @@ class UnsafeNames(ArchiveFaultTest):
             self.assertIn("sub/after.txt", stderr.decode())
         self.assertEqual((out / "big.bin").stat().st_size, 96 << 20)
 
+    @unittest.skipIf(not IN_WINE, "the Windows build only: the downloader hands it the output folder's final path")
+    def test_an_output_folder_reached_through_a_link_is_refused(self):
+        # The downloader hands the held folder's final path; any other path has a link on the way that
+        # someone could re-point after the check.
+        box = self.scratch / "box"
+        (box / "real/out").mkdir(parents=True)
+        (box / "link").symlink_to(box / "real", target_is_directory=True)
+        zf.write_zip(box / "a.zip", [GOOD[0]])
+        result = extract(box / "a.zip", box / "link/out")
+        self.assertExit(result, 2)
+        self.assertIn("link or junction", result.stderr)
+        self.assertEqual(list((box / "real/out").iterdir()), [])
+        self.assertExit(extract(box / "a.zip", box / "real/out"), 0)
+
     def test_name_that_is_neither_utf8_nor_oem_is_refused(self):
         # 0xFF is a lead byte nowhere in CP949 and never valid in UTF-8.
         zf.write_zip(self.scratch / "a.zip", [zf.Entry(b"bad\xff\xff.txt", b"x"), GOOD[0]])
