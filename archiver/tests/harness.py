@@ -6,6 +6,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 from pathlib import Path
 
@@ -22,12 +23,16 @@ def arg_path(path):
     return path
 
 
-def run_archiver(*args, cwd=None):
+def archiver_command(*args):
+    """The command line that runs the archiver under test with args."""
     if IN_WINE:
         launcher = ["wine"] if os.environ.get("TESSEL_IN_WINE") else [str(REPO / "scripts/wine-exec.sh")]
-        command = launcher + [ARCHIVER, *args]
-    else:
-        command = [ARCHIVER, *args]
+        return launcher + [ARCHIVER, *args]
+    return [ARCHIVER, *args]
+
+
+def run_archiver(*args, cwd=None):
+    command = archiver_command(*args)
     result = subprocess.run(command, cwd=cwd, capture_output=True, timeout=300)
     if IN_WINE and result.returncode == 1 and not result.stdout and not result.stderr:
         # The archiver ends with 1 only after writing its warnings and summary,
@@ -50,6 +55,46 @@ def extract(archive, out, *switches):
 def reference_extract(archive, out):
     """The same archive extracted by 7-Zip (7zz), the reference."""
     subprocess.run(["7zz", "x", "-y", "-o" + str(out), str(archive)], check=True, capture_output=True, timeout=300)
+
+
+def start_extract(archive, out, *switches):
+    """7za x -y started in a session of its own, so that signal_archiver reaches
+    the archiver itself also when Wine runs it (a loader and its children)."""
+    return subprocess.Popen(archiver_command("x", "-y", *switches, "-o" + arg_path(out), arg_path(archive)),
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True)
+
+
+def signal_archiver(process, signal_number):
+    """Sends the signal to every process of the archiver's session."""
+    os.killpg(process.pid, signal_number)
+
+
+def writing_into(process, folder):
+    """Whether the archiver has a file open in folder: a named temporary, or
+    (POSIX) an unnamed one, seen among the process's descriptors."""
+    folder = Path(folder)
+    if list(folder.glob(".7za-*.tmp")):
+        return True
+    try:
+        descriptors = list(Path(f"/proc/{process.pid}/fd").iterdir())
+    except OSError:
+        return False
+    for descriptor in descriptors:
+        try:
+            target = os.readlink(descriptor)
+        except OSError:
+            continue
+        if target.startswith(str(folder) + "/"):
+            return True
+    return False
+
+
+def wait_until_writing(process, folder, timeout=60):
+    """Waits until the archiver writes a file in folder (or ends)."""
+    deadline = time.monotonic() + timeout
+    while not writing_into(process, folder) and process.poll() is None and time.monotonic() < deadline:
+        time.sleep(0.002)
+    return writing_into(process, folder)
 
 
 def tree(folder):
