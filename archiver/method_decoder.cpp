@@ -5,6 +5,7 @@
 #include <string>
 
 #include "archiver/entry_decoder.h"
+#include "archiver/ppmd_decoder.h"
 
 namespace archiver {
 
@@ -37,6 +38,7 @@ tessel::Result<void> DecodedOutput::Write(Bytes bytes) {
 std::unique_ptr<MethodDecoder> MakeMethodDecoder(std::uint16_t method) {
   switch (method) {
     // Each method's decoder registers here: case <method>: return std::make_unique<...>();
+    case 98: return std::make_unique<PpmdDecoder>();
     default: return nullptr;
   }
 }
