@@ -1,8 +1,30 @@
 #include "archiver/ppmd_memory.h"
 
-#include <new>
+#include <cstdlib>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace archiver::ppmd {
+namespace {
+
+// The model's block. On Linux it asks for huge pages: the model is walked at
+// random, and with 4 KB pages the TLB misses cost about a third of the time.
+std::uint8_t* AllocateBlock(std::size_t bytes) {
+#if defined(__linux__)
+  void* block = nullptr;
+  if (posix_memalign(&block, std::size_t(2) << 20, bytes) != 0) return nullptr;
+  madvise(block, bytes, MADV_HUGEPAGE);
+  return static_cast<std::uint8_t*>(block);
+#else
+  return static_cast<std::uint8_t*>(std::malloc(bytes));
+#endif
+}
+
+}  // namespace
+
+void Memory::BlockDeleter::operator()(std::uint8_t* block) const noexcept { std::free(block); }
 
 Memory::Memory() {
   // Size classes: 1..4 units in steps of 1, then steps of 2, 3, and 4 up to 128.
@@ -21,7 +43,7 @@ bool Memory::Prepare(std::uint32_t size) {
     block_.reset();
     capacity_ = 0;
     // Room for the alignment gap (1..4 bytes) in front of the text.
-    block_.reset(new (std::nothrow) std::uint8_t[std::size_t(size) + 4]);
+    block_.reset(AllocateBlock(std::size_t(size) + 4));
     if (!block_) return false;
     capacity_ = size;
   }

@@ -111,7 +111,10 @@ class Memory {
   void GlueFreeBlocks() noexcept;
   std::uint32_t AllocUnitsRare(unsigned index);
 
-  std::unique_ptr<std::uint8_t[]> block_;
+  struct BlockDeleter {
+    void operator()(std::uint8_t* block) const noexcept;
+  };
+  std::unique_ptr<std::uint8_t, BlockDeleter> block_;
   std::uint32_t capacity_ = 0;
   std::uint32_t size_ = 0;
   std::uint32_t alignOffset_ = 0;
