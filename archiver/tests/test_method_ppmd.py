@@ -56,11 +56,12 @@ def ppmd_header_word(archive, name):
     return start, struct.unpack("<H", data[start:start + 2])[0], info.compress_size
 
 
-# The 7-Zip switches of each case, and the (order, MB, restoration) its header must show.
+# The 7-Zip switches of each case, and the (order, MB, restoration) its header
+# must show; None where 7-Zip sizes the model to the data.
 CASES = [
-    ([], (8, 16, 0)),
-    (["-mx=1"], (4, 1, 0)),
-    (["-mx=9"], (12, 64, 1)),
+    ([], (8, None, 0)),
+    (["-mx=1"], (4, None, 0)),
+    (["-mx=9"], (12, None, 1)),
     (["-mo=2", "-mmem=1m"], (2, 1, 0)),
     (["-mo=16", "-mmem=1m"], (16, 1, 0)),          # the model restarts again and again
     (["-mx=9", "-mo=16", "-mmem=1m"], (16, 1, 1)),  # the model is cut off again and again
@@ -79,7 +80,8 @@ class PackedBy7Zip(ArchiverTest):
                 archive = folder / "a.zip"
                 pack(source, archive, switches)
                 _, word, _ = ppmd_header_word(archive, "문서/본문.txt")
-                self.assertEqual(((word & 0xF) + 1, ((word >> 4) & 0xFF) + 1, word >> 12), header)
+                shown = ((word & 0xF) + 1, ((word >> 4) & 0xFF) + 1, word >> 12)
+                self.assertEqual(shown, tuple(s if h is None else h for s, h in zip(shown, header)))
                 volumes = split(archive)
                 self.assertTrue(volumes.with_suffix(".z02").exists(), "expected several volumes")
                 result = extract(volumes, folder / "out")
