@@ -704,10 +704,12 @@ int Model::DecodeSymbol(RangeDecoder& coder) {
     std::uint32_t high = 0;
     unsigned found = 0;
     std::uint8_t* state = statsOf(context);
+    // Without branches: an excluded symbol is written over by the next candidate.
     for (unsigned left = NumStats(context) + 1u; left != 0 && found != wanted; left--, state += kStateSize) {
-      if (candidate[Symbol(state)] == 0) continue;
-      high += Freq(state);
-      candidates[found++] = state;
+      std::uint32_t keep = candidate[Symbol(state)];  // 0xFF or 0
+      high += Freq(state) & keep;
+      candidates[found] = state;
+      found += keep & 1;
     }
 
     std::uint32_t escape;
