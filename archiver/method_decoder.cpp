@@ -9,6 +9,7 @@
 #include "archiver/entry_decoder.h"
 #include "archiver/lzma_method.h"
 #include "archiver/xz_decoder.h"
+#include "archiver/ppmd_decoder.h"
 
 namespace archiver {
 
@@ -45,6 +46,7 @@ std::unique_ptr<MethodDecoder> MakeMethodDecoder(std::uint16_t method) {
     case 12: return std::make_unique<Bzip2Decoder>();
     case lzmaMethod: return std::make_unique<ZipLzmaDecoder>();
     case xzMethod: return std::make_unique<XzDecoder>();
+    case 98: return std::make_unique<PpmdDecoder>();
     default: return nullptr;
   }
 }

@@ -22,7 +22,8 @@ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
   -DTESSEL_ARCHIVER_FUZZER=ON >/dev/null
-cmake --build build/fuzz -j "$(nproc)" --target archiver_fuzzer deflate64_fuzzer bzip2_fuzzer archiver_lzma_fuzzer
+cmake --build build/fuzz -j "$(nproc)" --target archiver_fuzzer deflate64_fuzzer bzip2_fuzzer archiver_lzma_fuzzer \
+  archiver_ppmd_fuzzer
 
 mkdir -p build/fuzz/corpus build/fuzz/artifacts
 build/fuzz/archiver/fuzz/archiver_fuzzer build/fuzz/corpus archiver/fuzz/corpus \
@@ -40,3 +41,8 @@ mkdir -p build/fuzz/lzma-corpus
 build/fuzz/archiver/fuzz/archiver_lzma_fuzzer build/fuzz/lzma-corpus archiver/fuzz/lzma_corpus \
   -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 -print_final_stats=1 \
   -artifact_prefix=build/fuzz/artifacts/lzma-
+# The PPMd decoder on its own: one entry's data per input (archiver/fuzz/ppmd_fuzz_target.cpp).
+mkdir -p build/fuzz/ppmd_corpus
+build/fuzz/archiver/fuzz/archiver_ppmd_fuzzer build/fuzz/ppmd_corpus archiver/fuzz/ppmd_corpus \
+  -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 -print_final_stats=1 \
+  -artifact_prefix=build/fuzz/artifacts/ppmd-
