@@ -186,7 +186,11 @@ tessel::Result<void> DownloadFile(const std::string& path, const std::string& ur
   tessel::Result<File> file = OpenFileNoFollow(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
   if (!file) return file.error();
   if (!sysbind::SetEndOfFile(file->get())) return tessel::lastError("SetEndOfFile");
+  return DownloadInto(file->get(), url, limits, progress);
+}
 
+tessel::Result<void> DownloadInto(HANDLE file, const std::string& url, const TransferLimits& limits,
+                                  const DownloadProgress& progress) {
   tessel::Result<Address> address = crackUrl(url);
   if (!address) return address.error();
   // The user's proxy; otherwise default settings: certificates are checked,
@@ -205,7 +209,7 @@ tessel::Result<void> DownloadFile(const std::string& path, const std::string& ur
   if (!status) return alongRoute(status.error(), route);
   if (*status < 200 || *status > 299)
     return alongRoute(tessel::newError("HTTP status " + std::to_string(*status) + ": " + url), route);
-  tessel::Result<void> copied = copyBody(request->get(), file->get(), limits, progress);
+  tessel::Result<void> copied = copyBody(request->get(), file, limits, progress);
   if (!copied) return alongRoute(copied.error(), route);
   return copied;
 }

@@ -54,32 +54,70 @@ struct ScratchFolder {
 
 // ---- Files ----
 
-TEST(JobSystemFiles, ExistenceIsDeniedOnlyForMissingPaths) {
-  ScratchFolder scratch;
-  WindowsJobSystem system;
-  std::ofstream(scratch.path / "there").put('x');
-  EXPECT_TRUE(system.isExistFile(scratch / "there"));
-  EXPECT_TRUE(system.isExistFile(scratch.utf8(scratch.path)));
-  EXPECT_FALSE(system.isExistFile(scratch / "missing"));
-  EXPECT_FALSE(system.isExistFile(scratch / "missing\\below")) << "a missing folder on the way";
-}
-
 TEST(JobSystemFiles, TheTemporaryFolderExists) {
   tessel::Result<std::string> temp = WindowsJobSystem().TempFolder();
   ASSERT_TRUE(temp);
   EXPECT_TRUE(fs::is_directory(fs::path(reinterpret_cast<const char8_t*>(temp->c_str()))));
 }
 
-TEST(JobSystemFiles, AnEmbeddedFileIsWrittenNewAndHeld) {
+// The DACL of the entry at path: whether it is protected, and the SIDs it
+// allows with their masks (an ACE of any other kind is reported as a failure).
+struct Dacl {
+  bool protectedFromParent = false;
+  std::vector<std::pair<WELL_KNOWN_SID_TYPE, ACCESS_MASK>> allowed;  // WinNullSid: a SID that is neither
+};
+Dacl daclOf(const std::wstring& path) {
+  Dacl dacl;
+  DWORD size = 0;
+  GetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &size);
+  std::vector<unsigned char> buffer(size);
+  EXPECT_TRUE(GetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, buffer.data(), size, &size)) << GetLastError();
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  GetSecurityDescriptorControl(buffer.data(), &control, &revision);
+  dacl.protectedFromParent = control & SE_DACL_PROTECTED;
+  BOOL present = FALSE, defaulted = FALSE;
+  PACL acl = nullptr;
+  EXPECT_TRUE(GetSecurityDescriptorDacl(buffer.data(), &present, &acl, &defaulted));
+  if (!present || !acl) return dacl;
+  for (DWORD i = 0; i < acl->AceCount; ++i) {
+    void* ace = nullptr;
+    if (!GetAce(acl, i, &ace)) continue;
+    auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
+    EXPECT_EQ(allowed->Header.AceType, ACCESS_ALLOWED_ACE_TYPE);
+    PSID sid = &allowed->SidStart;
+    WELL_KNOWN_SID_TYPE type = WinNullSid;
+    if (IsWellKnownSid(sid, WinLocalSystemSid)) type = WinLocalSystemSid;
+    if (IsWellKnownSid(sid, WinBuiltinAdministratorsSid)) type = WinBuiltinAdministratorsSid;
+    dacl.allowed.emplace_back(type, allowed->Mask);
+  }
+  return dacl;
+}
+
+TEST(JobSystemFiles, AnEmbeddedFileIsWrittenNewInAFolderOnlyAdministratorsCanChange) {
   ScratchFolder scratch;
   WindowsJobSystem system;
   const unsigned char image[] = {'M', 'Z', 1, 2, 3};
-  const std::wstring path = (scratch.path / "7za.exe").wstring();
+  std::wstring path;
   {
     tessel::Result<std::shared_ptr<HeldFile>> held = system.ExtractEmbedFile(scratch.utf8(scratch.path), "7za.exe", image);
     ASSERT_TRUE(held) << held.error().Message();
-    EXPECT_EQ((*held)->Path(), scratch / "7za.exe");
-    EXPECT_EQ(readFile(scratch.path / "7za.exe"), std::string("MZ\1\2\3", 5));
+    const fs::path written(reinterpret_cast<const char8_t*>((*held)->Path().c_str()));
+    path = written.wstring();
+    EXPECT_EQ(written.filename(), "7za.exe");
+    EXPECT_EQ(written.parent_path().parent_path(), scratch.path);
+    EXPECT_EQ(written.parent_path().filename().string().rfind("downloader-", 0), 0u) << written;
+    EXPECT_EQ(readFile(written), std::string("MZ\1\2\3", 5));
+
+    // The folder and the file allow SYSTEM and Administrators everything and
+    // nobody else anything, whatever the temporary folder allows.
+    const std::pair<WELL_KNOWN_SID_TYPE, ACCESS_MASK> onlyAdmins[] = {{WinLocalSystemSid, FILE_ALL_ACCESS},
+                                                                       {WinBuiltinAdministratorsSid, FILE_ALL_ACCESS}};
+    for (const fs::path& entry : {written.parent_path(), written}) {
+      const Dacl dacl = daclOf(entry.wstring());
+      EXPECT_TRUE(dacl.protectedFromParent) << entry;
+      EXPECT_EQ(dacl.allowed, std::vector(std::begin(onlyAdmins), std::end(onlyAdmins))) << entry;
+    }
 
     // While held: readable, but nobody can write, delete or rename it.
     EXPECT_FALSE(DeleteFileW(path.c_str()));
@@ -88,7 +126,7 @@ TEST(JobSystemFiles, AnEmbeddedFileIsWrittenNewAndHeld) {
                                 nullptr, OPEN_EXISTING, 0, nullptr);
     EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
     if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
-    EXPECT_EQ(readFile(scratch.path / "7za.exe"), std::string("MZ\1\2\3", 5));
+    EXPECT_EQ(readFile(written), std::string("MZ\1\2\3", 5));
 
     // Its bytes are checked whole: a prefix, a longer or another image is not it.
     const unsigned char prefix[] = {'M', 'Z', 1, 2};
@@ -107,14 +145,16 @@ TEST(JobSystemFiles, AnEmbeddedFileIsWrittenNewAndHeld) {
   EXPECT_TRUE(DeleteFileW(path.c_str())) << "the hold ends with its owner";
 }
 
-TEST(JobSystemFiles, AnEmbeddedFileNeverReplacesWhatIsThere) {
+TEST(JobSystemFiles, AnEmbeddedFileLeavesWhatIsThereAlone) {
   ScratchFolder scratch;
   WindowsJobSystem system;
   std::ofstream(scratch.path / "7za.exe") << "someone else's program";
   const unsigned char image[] = {'M', 'Z'};
-  tessel::Result<std::shared_ptr<HeldFile>> taken = system.ExtractEmbedFile(scratch.utf8(scratch.path), "7za.exe", image);
-  ASSERT_FALSE(taken);
-  EXPECT_EQ(taken.error().Message().rfind("CreateFile", 0), 0u) << taken.error().Message();
+  tessel::Result<std::shared_ptr<HeldFile>> ours = system.ExtractEmbedFile(scratch.utf8(scratch.path), "7za.exe", image);
+  ASSERT_TRUE(ours) << ours.error().Message();
+  EXPECT_NE((*ours)->Path(), scratch / "7za.exe");
+  EXPECT_EQ(readFile(scratch.path / "7za.exe"), "someone else's program");
+  ASSERT_TRUE((*ours)->Remove());
   EXPECT_EQ(readFile(scratch.path / "7za.exe"), "someone else's program");
 
   tessel::Result<std::shared_ptr<HeldFile>> nowhere = system.ExtractEmbedFile(scratch / "no\\such\\folder", "7za.exe", image);
@@ -131,12 +171,13 @@ TEST(JobSystemFiles, AHeldProgramRunsByItsFinalPathAndGoesThroughTheHold) {
       scratch.utf8(scratch.path), "7za.exe",
       std::span(reinterpret_cast<const unsigned char*>(image.data()), image.size()));
   ASSERT_TRUE(held) << held.error().Message();
+  const fs::path written(reinterpret_cast<const char8_t*>((*held)->Path().c_str()));
 
   // The final path names the held file literally (\\?\, taken as it stands).
   tessel::Result<std::string> finalPath = (*held)->FinalPath();
   ASSERT_TRUE(finalPath) << finalPath.error().Message();
   ASSERT_EQ(finalPath->rfind("\\\\?\\", 0), 0u) << *finalPath;
-  EXPECT_EQ(::_stricmp(finalPath->substr(4).c_str(), (scratch / "7za.exe").c_str()), 0) << *finalPath;
+  EXPECT_EQ(::_stricmp(finalPath->substr(4).c_str(), (*held)->Path().c_str()), 0) << *finalPath;
 
   for (const std::string& program : {*finalPath, (*held)->Path()}) {
     fs::remove(scratch.path / "args.txt");
@@ -149,70 +190,26 @@ TEST(JobSystemFiles, AHeldProgramRunsByItsFinalPathAndGoesThroughTheHold) {
     EXPECT_EQ(readFile(scratch.path / "args.txt"), "x\n-y\n") << program;
   }
 
-  // Deleted through the hold, which it ends.
+  // Deleted through the hold, which it ends, and its folder with it.
   ASSERT_TRUE((*held)->Remove());
   held->reset();
-  EXPECT_FALSE(fs::exists(scratch.path / "7za.exe"));
+  EXPECT_FALSE(fs::exists(written));
+  EXPECT_FALSE(fs::exists(written.parent_path()));
 }
 
-TEST(JobSystemFiles, FoldersAndDeletion) {
+TEST(JobSystemFiles, TheOutputFolderIsMadeAndHeldAsItself) {
   ScratchFolder scratch;
   WindowsJobSystem system;
-  const std::string folder = scratch / "P(0.55)_64비트";
-  ASSERT_TRUE(system.CreateFolder(folder));
-  EXPECT_TRUE(fs::is_directory(fs::path(reinterpret_cast<const char8_t*>(folder.c_str()))));
-  EXPECT_FALSE(system.CreateFolder(folder)) << "already there";
-  std::ofstream(scratch.path / "gone").put('x');
-  ASSERT_TRUE(system.RemoveFile(scratch / "gone"));
-  EXPECT_FALSE(system.RemoveFile(scratch / "gone"));
-}
-
-TEST(JobSystemFiles, TheOutputFolderIsHeldAsItself) {
-  ScratchFolder scratch;
-  WindowsJobSystem system;
-  const std::string folder = scratch / "out";
-  ASSERT_TRUE(system.CreateFolder(folder));
-  const std::wstring wide = (scratch.path / "out").wstring();
-  {
-    tessel::Result<std::shared_ptr<HeldFolder>> held = system.HoldFolder(folder);
-    ASSERT_TRUE(held) << held.error().Message();
-    // Files go in as usual while it is held. (That nobody can move or remove it meanwhile is
-    // Windows' sharing rule for folders, which Wine does not apply to renames.)
-    std::ofstream(scratch.path / "out" / "part").put('x');
-    EXPECT_TRUE(system.RemoveFile(folder + "\\part"));
+  const std::string name = "P(0.55)_64비트";
+  for (int run = 0; run < 2; ++run) {  // made, then found
+    tessel::Result<std::shared_ptr<HeldFolder>> held = system.HoldFolder(scratch.utf8(scratch.path), name);
+    ASSERT_TRUE(held) << run << ": " << held.error().Message();
+    EXPECT_EQ(::_stricmp((*held)->FinalPath().c_str(), ("\\\\?\\" + (scratch / name.c_str())).c_str()), 0)
+        << (*held)->FinalPath();
   }
-  EXPECT_TRUE(MoveFileW(wide.c_str(), (scratch.path / "moved").wstring().c_str()));
-  EXPECT_FALSE(system.HoldFolder(scratch / "missing"));
   std::ofstream(scratch.path / "file").put('x');
-  EXPECT_FALSE(system.HoldFolder(scratch / "file")) << "a file is not a folder";
-}
-
-TEST(JobSystemFiles, APathLongerThanMaxPathWorks) {
-  ScratchFolder scratch;
-  WindowsJobSystem system;
-  // Five levels of 60 characters: the part's path is well over 260 characters.
-  std::string folder = scratch.utf8(scratch.path);
-  for (int level = 0; level < 5; ++level) {
-    folder += "\\" + std::string(58, static_cast<char>('a' + level)) + "_" + std::to_string(level);
-    ASSERT_TRUE(system.CreateFolder(folder)) << folder.size();
-  }
-  const std::string part = folder + "\\part.zip";
-  ASSERT_GT(part.size(), 300u);
-  EXPECT_TRUE(system.isExistFile(folder));
-  tessel::Result<std::shared_ptr<HeldFolder>> held = system.HoldFolder(folder);
-  ASSERT_TRUE(held) << held.error().Message();
-  tessel::Result<File> file = OpenFileNoFollow(part, GENERIC_WRITE, 0);
-  ASSERT_TRUE(file) << file.error().Message();
-  file->reset();
-  EXPECT_TRUE(system.isExistFile(part));
-  EXPECT_TRUE(system.RemoveFile(part));
-  EXPECT_FALSE(system.isExistFile(part));
-  held->reset();
-  // The library's remove_all cannot take such paths: the folders go one by one.
-  for (int level = 0; level < 5; ++level) {
-    EXPECT_TRUE(RemoveDirectoryW(LongPath(folder).c_str())) << GetLastError();
-    folder.resize(folder.find_last_of('\\'));
-  }
+  EXPECT_FALSE(system.HoldFolder(scratch.utf8(scratch.path), "file")) << "a file is not a folder";
+  EXPECT_FALSE(system.HoldFolder(scratch / "missing", "out"));
 }
 
 // ---- The failure log ----
@@ -396,6 +393,67 @@ TEST_F(DownloadTest, FailuresLeaveAnEmptyPart) {
     EXPECT_EQ(fs::file_size(scratch.path / "part.zip"), 0u) << c.name;
   }
   EXPECT_FALSE(DownloadFile(scratch / "no\\such\\folder\\part.zip", url(ports.trusted, "/bytes/1")));
+}
+
+TEST_F(DownloadTest, APartIsWrittenThroughTheFolderHoldAndHeldUntilRemoved) {
+  WindowsJobSystem system;
+  tessel::Result<std::shared_ptr<HeldFolder>> folder = system.HoldFolder(scratch.utf8(scratch.path), "out");
+  ASSERT_TRUE(folder) << folder.error().Message();
+  const fs::path stored = scratch.path / "out" / "part.zip";
+  std::ofstream(stored) << std::string(5000, 'o');  // an older, longer part: truncated, not kept
+  tessel::Result<std::shared_ptr<HeldFile>> held =
+      system.DownloadFile(**folder, "part.zip", url(ports.trusted, "/bytes/1000"), {});
+  ASSERT_TRUE(held) << held.error().Message();
+  EXPECT_EQ((*held)->Path(), (*folder)->FinalPath() + "\\part.zip");
+  EXPECT_EQ(readFile(stored), pattern(1000));
+
+  // While held the archiver can read it (with its sharing); nobody can write, delete or rename it.
+  const std::wstring path = stored.wstring();
+  HANDLE reader = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+  EXPECT_NE(reader, INVALID_HANDLE_VALUE) << GetLastError();
+  if (reader != INVALID_HANDLE_VALUE) CloseHandle(reader);
+  EXPECT_FALSE(DeleteFileW(path.c_str()));
+  EXPECT_FALSE(MoveFileW(path.c_str(), (scratch.path / "moved.zip").wstring().c_str()));
+  HANDLE writer = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
+  if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
+  EXPECT_EQ(readFile(stored), pattern(1000));
+
+  ASSERT_TRUE((*held)->Remove());
+  held->reset();
+  EXPECT_FALSE(fs::exists(stored));
+
+  // A failed download leaves its part, empty and unheld.
+  ASSERT_FALSE(system.DownloadFile(**folder, "part.zip", url(ports.trusted, "/status/404"), {}));
+  EXPECT_EQ(fs::file_size(stored), 0u);
+  EXPECT_TRUE(DeleteFileW(path.c_str()));
+}
+
+TEST_F(DownloadTest, APathLongerThanMaxPathWorks) {
+  WindowsJobSystem system;
+  // Five levels of 60 characters: the part's path is well over 260 characters.
+  std::string folder = scratch.utf8(scratch.path);
+  std::shared_ptr<HeldFolder> held;
+  for (int level = 0; level < 5; ++level) {
+    const std::string name = std::string(58, static_cast<char>('a' + level)) + "_" + std::to_string(level);
+    tessel::Result<std::shared_ptr<HeldFolder>> next = system.HoldFolder(folder, name);
+    ASSERT_TRUE(next) << folder.size() << ": " << next.error().Message();
+    held = *next;
+    folder += "\\" + name;
+  }
+  tessel::Result<std::shared_ptr<HeldFile>> part = system.DownloadFile(*held, "part.zip", url(ports.trusted, "/bytes/10"), {});
+  ASSERT_TRUE(part) << part.error().Message();
+  ASSERT_GT((*part)->Path().size(), 300u);
+  EXPECT_TRUE((*part)->Remove());
+  part->reset();
+  held.reset();
+  // The library's remove_all cannot take such paths: the folders go one by one.
+  for (int level = 0; level < 5; ++level) {
+    EXPECT_TRUE(RemoveDirectoryW(LongPath(folder).c_str())) << GetLastError();
+    folder.resize(folder.find_last_of('\\'));
+  }
 }
 
 TEST_F(DownloadTest, OnlyTls12AndNewerAreSpoken) {
