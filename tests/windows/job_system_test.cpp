@@ -281,6 +281,22 @@ TEST(JobSystemProcesses, TheLastLinesOfTheErrorStreamAreKept) {
   EXPECT_EQ(errorTail, "two / three / four");
 }
 
+TEST(JobSystemProcesses, AChildRunsInItsJobAndInheritsTheErrorPipeOnly) {
+  ScratchFolder scratch;
+  // An inheritable handle of this process that the child must not get.
+  SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+  HANDLE event = CreateEventW(&inheritable, TRUE, FALSE, nullptr);
+  ASSERT_NE(event, nullptr);
+  std::string errorTail;
+  tessel::Result<unsigned long> exitCode =
+      StartHidden(TESSEL_CHILD_PROBE, {scratch / "report.txt", std::to_string(reinterpret_cast<UINT_PTR>(event))}, true,
+                  Quoting::WhenNeeded, &errorTail);
+  CloseHandle(event);
+  ASSERT_TRUE(exitCode) << exitCode.error().Message();
+  EXPECT_EQ(*exitCode, 0u);
+  EXPECT_EQ(readFile(scratch.path / "report.txt"), "in a job: yes\nthe other handle: not inherited\n");
+}
+
 TEST(JobSystemProcesses, AProgramThatCannotStartIsAnError) {
   tessel::Result<unsigned long> missing = StartHidden("C:\\no\\such\\program.exe", {}, true);
   ASSERT_FALSE(missing);

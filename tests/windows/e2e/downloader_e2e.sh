@@ -558,6 +558,29 @@ proxy_scenarios() {
 }
 proxy_scenarios
 
+# A proxy that asks for a user name and password: the program asks nobody for
+# one, so the run fails, and the log says why.
+proxy_basic_sign_in_case() {
+  say "== a proxy that asks for a user name and password (Basic)"
+  local proxy_port before
+  proxy_port=$(awk '{ print $4 }' "$https_state/ports")
+  user_proxy_before=$(saved_user_proxy)
+  set_user_proxy 3 "127.0.0.1:$proxy_port" "<local>"
+  echo Basic >"$files/proxy-auth"
+  before=$(log_lines)
+  rm -rf "$out"
+  start_proxy_program
+  drive click "다운로드 시작"
+  check "the notice \"다운로드 실패\" is shown" drive wait-notice "다운로드 실패"
+  drive answer-notice "다운로드 실패"
+  drive close "$title"
+  expect_exit
+  check "the log says the proxy wants a user name and password" logged_since "$before" "407" "Basic"
+  rm -f "$files/proxy-auth"
+  restore_user_proxy
+}
+proxy_basic_sign_in_case
+
 # The completed runs opened the explorer, which Wine keeps running with this
 # script's output inherited; end it, so that the test's output can close.
 wine taskkill /f /im explorer.exe >/dev/null 2>&1
