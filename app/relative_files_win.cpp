@@ -34,7 +34,8 @@ tessel::Result<void> refuseLink(HANDLE folder, HANDLE opened, const std::string&
   if (!entryPath) return entryPath.error();
   const std::wstring expected = sysbind::ToUtf16(*folderPath) + L"\\" + sysbind::ToUtf16(name);
   if (!sameIgnoringCase(sysbind::ToUtf16(*entryPath), expected))
-    return tessel::newError("refused: " + name + " leads to " + *entryPath + " (a link); nothing is done through it");
+    return tessel::newError("refused: " + name + " leads to " + *entryPath +
+                            " (a symbolic link, junction or other reparse point); nothing is done through it");
   return tessel::Ok();
 }
 
