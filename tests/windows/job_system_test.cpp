@@ -571,6 +571,25 @@ struct ProxyLog {
   std::string since() const { return readFile(path).substr(std::min(start, readFile(path).size())); }
 };
 
+TEST_F(DownloadTest, AProxyThatWantsAPasswordFailsSayingSo) {
+  // Wine reports a 407 to a tunnel's CONNECT as a secure-channel error
+  // (12157), so the proxy's answer is shown here with a plain-HTTP address,
+  // whose GET the proxy answers itself.
+  ASSERT_NE(ports.proxy, 0) << "the test server has no proxy";
+  UserProxySettingsValue settings;
+  ASSERT_TRUE(settings.Set(settings.direct | settings.proxy, "127.0.0.1:" + std::to_string(ports.proxy), ""));
+  const fs::path askFile = fs::path(TESSEL_HTTPS_STATE) / "files" / "proxy-auth";
+  for (const char* scheme : {"Basic", "Digest"}) {
+    std::ofstream(askFile) << scheme;
+    tessel::Result<void> result = DownloadFile(part, "http://parts.test:1/bytes/10");
+    ASSERT_FALSE(result) << scheme;
+    EXPECT_NE(result.error().Message().find(std::string("407) with a user name and password (") + scheme + ")"),
+              std::string::npos)
+        << result.error().Message();
+  }
+  fs::remove(askFile);
+}
+
 TEST_F(DownloadTest, TheUsersProxyIsUsed) {
   ASSERT_NE(ports.proxy, 0) << "the test server has no proxy";
   UserProxySettingsValue settings;
