@@ -185,11 +185,14 @@ check "the archiver is gone" no_archiver
 drive close "$title"
 expect_exit
 
-say "== a read-only stranger's program planted as %TEMP%\\7za.exe"
+say "== a read-only stranger's program planted as %TEMP%\\7za.exe: left alone, the run uses its own"
 cp "$planted" "$temp/7za.exe"
 chmod a-w "$temp/7za.exe"
-archiver_missing_run
-check "nothing was downloaded" test ! -e "$out"
+scenario
+rm -rf "$out"
+start_program
+drive click "다운로드 시작"
+completed_run
 check "the planted program never ran" test ! -e "$temp/planted-ran"
 check "the planted program is untouched" cmp -s "$planted" "$temp/7za.exe"
 chmod u+w "$temp/7za.exe"
@@ -274,17 +277,17 @@ drive close "$title"
 expect_exit
 rm -rf "$out"
 
-say "== a link planted as %TEMP%\\7za.exe, leading to another file"
-# The old archiver is deleted only as the entry itself: a link there is refused, its target stays.
+say "== a link planted as %TEMP%\\7za.exe, leading to another file: left alone, the run uses its own"
 printf 'not yours to delete\n' >"$work/temp-victim"
-rm -f "$temp/7za.exe"  # the window closed mid-run above leaves its archiver
+rm -f "$temp/7za.exe"
 ln -s "$work/temp-victim" "$temp/7za.exe"
-before=$(log_lines)
-archiver_missing_run
+scenario
+rm -rf "$out"
+start_program
+drive click "다운로드 시작"
+completed_run
 check "the link's target is untouched" test "$(cat "$work/temp-victim" 2>/dev/null)" = "not yours to delete"
 check "the link is left as it was" test -L "$temp/7za.exe"
-check "nothing was downloaded" test ! -e "$out"
-check "the log names the old archiver and the refused link" logged_since "$before" "7za.exe" "refused"
 rm -f "$temp/7za.exe" "$work/temp-victim"
 
 # ---- What runs, and what is left running ----
@@ -301,7 +304,8 @@ set_temp() {
   local name
   for name in TEMP TMP; do wine reg add 'HKCU\Environment' /v "$name" /t REG_SZ /d "$1" /f >/dev/null 2>&1; done
 }
-is_fresh_archiver() { test -e "$1" && ! cmp -s "$planted" "$1"; }
+# The archiver the running program wrote under the Unix folder $1 (its own folder there), or nothing.
+own_archiver() { ls -d "$1"/downloader-*/7za.exe 2>/dev/null | head -n 1; }
 
 say "== a writable %TEMP%\\7za.exe, a temporary folder reached through a link that is re-pointed during the download, and a program that keeps attacking the held archiver"
 link_temp=$WINEPREFIX/drive_c/e2e-temp   # TEMP and TMP name it; a link, as a junction would be on Windows
@@ -320,8 +324,11 @@ rm -rf "$out"
 start_program
 drive click "다운로드 시작"
 check "the second part is downloading" drive wait-text "2 번째 파일을 다운로드 중입니다.."
-check "the writable planted program was replaced by a fresh archiver" is_fresh_archiver "$temp_a/7za.exe"
-wine "$attacker" 'C:\e2e-temp\7za.exe' 'C:\e2e-temp-b\7za.exe' 3 'C:\e2e-temp-b\attack-report.txt'
+check "the writable planted program is left as it was" cmp -s "$planted" "$temp_a/7za.exe"
+own=$(own_archiver "$temp_a")
+check "the archiver was written into a folder of its own (${own#"$temp_a"/})" test -n "$own"
+own_folder=$(basename "$(dirname "$own")")
+wine "$attacker" "C:\\e2e-temp\\$own_folder\\7za.exe" 'C:\e2e-temp-b\7za.exe' 3 'C:\e2e-temp-b\attack-report.txt'
 read -r tries successes < <(head -n 1 "$temp_b/attack-report.txt" | tr -d '\r')
 check "the attacker tried ($tries tries)" test "${tries:-0}" -gt 0
 check "no attempt to delete, rename, replace or write the held archiver succeeded ($(tail -n +2 "$temp_b/attack-report.txt" | tr -d '\r' | sort | uniq -c | tr '\n' ' '))" \
@@ -332,7 +339,8 @@ drive answer-notice "다운로드를 완료하였습니다."
 expect_exit
 check "the carried archiver ran: the unpacked folder equals the product" diff -r "$work/product" "$out"
 check "the planted program never ran" test ! -e "$temp_a/planted-ran" -a ! -e "$temp_b/planted-ran"
-check "the archiver is gone from where it was written" test ! -e "$temp_a/7za.exe"
+check "the archiver and its folder are gone from where they were written" test ! -e "$temp_a/$own_folder"
+check "the planted program the archiver was written beside is untouched" cmp -s "$planted" "$temp_a/7za.exe"
 check "nothing was deleted through the re-pointed link" cmp -s "$planted" "$temp_b/7za.exe"
 restore_temp "$saved_temp"
 rm -rf "$link_temp" "$temp_a" "$temp_b"
@@ -408,6 +416,79 @@ check "the save folder is kept" drive wait-text 'C:\e2e'
 drive close "$title"
 expect_exit
 
+# ---- Links re-pointed and parts rewritten while the program works ----
+
+# The notice a run ends with ("다운로드를 완료하였습니다.", "다운로드 실패" or
+# "압축해제 실패"), or nothing after two minutes.
+run_outcome() {
+  local waited=0 notice
+  while ((waited < 240)); do
+    for notice in "다운로드를 완료하였습니다." "다운로드 실패" "압축해제 실패"; do
+      drive no-notice "$notice" 2>/dev/null || { printf '%s' "$notice"; return; }
+    done
+    sleep 0.5
+    waited=$((waited + 1))
+  done
+}
+# Answers the outcome's notice and ends the program (which a failed run leaves open).
+end_run() {
+  drive answer-notice "$1"
+  [ "$1" = "다운로드를 완료하였습니다." ] || drive close "$title"
+  expect_exit
+}
+
+# The save folder C:\e2e-J is a link to C:\e2e-real (the program runs from
+# there); after the first part it is re-pointed to C:\e2e-other, which holds
+# an output folder of that name. Everything must still go into the folder
+# that was opened: nothing lands in the other one.
+relinked_save_folder_case() {
+  say "== the save folder reached through a link that is re-pointed after the first part"
+  local link=$WINEPREFIX/drive_c/e2e-J real=$WINEPREFIX/drive_c/e2e-real other=$WINEPREFIX/drive_c/e2e-other outcome
+  rm -rf "$link" "$real" "$other"
+  mkdir -p "$real" "$other/$out_name"
+  cp "$run/downloader_e2e.exe" "$real/"
+  ln -s e2e-real "$link"
+  scenario "slow product.z01"
+  start_program 'C:\e2e-J\downloader_e2e.exe'
+  drive click "다운로드 완료후 저장경로 열기"  # no explorer left holding the folders
+  drive click "다운로드 시작"
+  check "the second part is downloading" drive wait-text "2 번째 파일을 다운로드 중입니다.."
+  ln -sfn e2e-other "$link"
+  outcome=$(run_outcome)
+  check "the run completes (it ended with \"${outcome:-no notice}\")" test "$outcome" = "다운로드를 완료하였습니다."
+  end_run "$outcome"
+  check "nothing landed in the folder the link leads to now ($(ls -A "$other/$out_name" | tr '\n' ' '))" \
+    test -z "$(ls -A "$other/$out_name")"
+  check "the product is unpacked in the folder that was opened" diff -r "$work/product" "$real/$out_name"
+  check "the link is left as it was re-pointed" test "$(readlink "$link")" = e2e-other
+  rm -rf "$link" "$real" "$other"
+}
+relinked_save_folder_case
+
+# While the second part downloads, a program of the same user tries to
+# delete, rename, overwrite and open for writing the first, downloaded part.
+rewritten_part_case() {
+  say "== a downloaded part attacked by another program before the unpacking"
+  local report=$run/part-attack.txt tries successes outcome
+  scenario "slow product.z01"
+  rm -rf "$out" "$report"
+  start_program
+  drive click "다운로드 완료후 저장경로 열기"
+  drive click "다운로드 시작"
+  check "the second part is downloading" drive wait-text "2 번째 파일을 다운로드 중입니다.."
+  wine "$attacker" "C:\\e2e\\$out_name\\product.zip" "$(winepath -w "$planted")" 2 'C:\e2e\part-attack.txt'
+  read -r tries successes < <(head -n 1 "$report" | tr -d '\r')
+  check "the attacker tried ($tries tries)" test "${tries:-0}" -gt 0
+  check "no attempt to delete, rename, replace or write the part succeeded ($(tail -n +2 "$report" | tr -d '\r' | sort | uniq -c | tr '\n' ' '))" \
+    test "${successes:-1}" = 0
+  outcome=$(run_outcome)
+  check "the run completes (it ended with \"${outcome:-no notice}\")" test "$outcome" = "다운로드를 완료하였습니다."
+  end_run "$outcome"
+  check "the unpacked folder equals the product" diff -r "$work/product" "$out"
+  rm -f "$report"
+}
+rewritten_part_case
+
 # ---- Behind the user's proxy ----
 # downloader_e2e_proxy.exe (built beside the program) carries the same product
 # from https://parts.test:PORT/, a name that only the test server's loopback
@@ -476,6 +557,32 @@ proxy_scenarios() {
   restore_user_proxy
 }
 proxy_scenarios
+
+# A proxy that asks for a user name and password: the program asks nobody for
+# one, so the run fails, and the log says why. (Wine reports the 407 to the
+# tunnel's CONNECT as a secure-channel error, 12157, so under Wine the log
+# names the proxy and that error; job_system_test shows the proxy's 407 and
+# its scheme named in the error, through a plain-HTTP request.)
+proxy_basic_sign_in_case() {
+  say "== a proxy that asks for a user name and password (Basic)"
+  local proxy_port before
+  proxy_port=$(awk '{ print $4 }' "$https_state/ports")
+  user_proxy_before=$(saved_user_proxy)
+  set_user_proxy 3 "127.0.0.1:$proxy_port" "<local>"
+  echo Basic >"$files/proxy-auth"
+  before=$(log_lines)
+  rm -rf "$out"
+  start_proxy_program
+  drive click "다운로드 시작"
+  check "the notice \"다운로드 실패\" is shown" drive wait-notice "다운로드 실패"
+  drive answer-notice "다운로드 실패"
+  drive close "$title"
+  expect_exit
+  check "the log names the part and the proxy" logged_since "$before" "| product.zip |" "proxy 127.0.0.1:$proxy_port"
+  rm -f "$files/proxy-auth"
+  restore_user_proxy
+}
+proxy_basic_sign_in_case
 
 # The completed runs opened the explorer, which Wine keeps running with this
 # script's output inherited; end it, so that the test's output can close.
