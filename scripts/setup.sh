@@ -1,6 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the demo need.
 # Idempotent: when everything is present it only checks and returns.
+#
+#   scripts/setup.sh [bench] [fuzz]
+#
+# The benchmark library and the fuzzing compiler are used by no test: the
+# scripts that need them ask for them ("bench": Google Benchmark for the
+# native benchmarks; "fuzz": clang and its fuzzing runtime).
 set -euo pipefail
 
 packages=(
@@ -8,11 +14,17 @@ packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
   wine wine64 xvfb xdotool x11-utils imagemagick fonts-nanum
   zip unzip 7zip
-  libz-mingw-w64-dev zlib1g-dev nlohmann-json3-dev googletest libgtest-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  libz-mingw-w64-dev zlib1g-dev nlohmann-json3-dev googletest libgtest-dev
   python3 openssl ca-certificates
   locales time ccache
 )
+for extra in "$@"; do
+  case $extra in
+    bench) packages+=(libbenchmark-dev) ;;
+    fuzz) packages+=(clang libclang-rt-14-dev) ;;
+    *) echo "setup: unknown package group $extra (bench, fuzz)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
