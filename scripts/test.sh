@@ -17,6 +17,10 @@ jobs=$(nproc)
 failed=()
 logs=build/test-logs
 mkdir -p "$logs"
+# Every run repeated for a Wine fault is written here (archiver tests, the
+# end-to-end driver) and printed at the end, so that no retry goes unseen.
+export TESSEL_RETRY_LOG=$PWD/$logs/retries.log
+: >"$TESSEL_RETRY_LOG"
 
 # timed <label> <command...>: runs the command and prints how long it took.
 timed() {
@@ -102,6 +106,12 @@ case $wine_rc in
 esac
 
 echo
+if [ -s "$TESSEL_RETRY_LOG" ]; then
+  echo "=== runs repeated for a Wine fault ($TESSEL_RETRY_LOG):"
+  cat "$TESSEL_RETRY_LOG"
+else
+  echo "=== no run was repeated for a Wine fault"
+fi
 echo "=== all tests finished in $((SECONDS - start)) s"
 if ((${#failed[@]})); then
   printf '=== FAILED: %s\n' "${failed[@]}"
