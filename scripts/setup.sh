@@ -16,7 +16,7 @@ packages=(
   zip unzip 7zip
   libz-mingw-w64-dev zlib1g-dev nlohmann-json3-dev googletest libgtest-dev
   python3 openssl ca-certificates
-  locales time ccache
+  locales time ccache mold
 )
 for extra in "$@"; do
   case $extra in
