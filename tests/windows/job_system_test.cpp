@@ -75,15 +75,20 @@ TEST(JobSystemFiles, AnEmbeddedFileIsWrittenNewAndHeld) {
   WindowsJobSystem system;
   const unsigned char image[] = {'M', 'Z', 1, 2, 3};
   const std::wstring path = (scratch.path / "7za.exe").wstring();
+  const std::wstring moved = (scratch.path / "moved.exe").wstring();
   {
     tessel::Result<std::shared_ptr<HeldFile>> held = system.ExtractEmbedFile(scratch.utf8(scratch.path), "7za.exe", image);
     ASSERT_TRUE(held) << held.error().Message();
     EXPECT_EQ((*held)->Path(), scratch / "7za.exe");
     EXPECT_EQ(readFile(scratch.path / "7za.exe"), std::string("MZ\1\2\3", 5));
 
-    // While held: readable, but nobody can write, delete or rename it.
+    // While held: readable, but nobody can write, delete or rename it; the
+    // system refuses each for the hold's sharing, and the file stays as it is.
     EXPECT_FALSE(DeleteFileW(path.c_str()));
-    EXPECT_FALSE(MoveFileW(path.c_str(), (scratch.path / "moved.exe").wstring().c_str()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION)) << "deleting";
+    EXPECT_FALSE(MoveFileW(path.c_str(), moved.c_str()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION)) << "renaming";
+    EXPECT_FALSE(fs::exists(scratch.path / "moved.exe"));
     HANDLE writer = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, OPEN_EXISTING, 0, nullptr);
     EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
@@ -104,7 +109,9 @@ TEST(JobSystemFiles, AnEmbeddedFileIsWrittenNewAndHeld) {
       EXPECT_EQ(*same, c.same) << c.bytes.size();
     }
   }
-  EXPECT_TRUE(DeleteFileW(path.c_str())) << "the hold ends with its owner";
+  // The hold ends with its owner: the same rename and deletion now work.
+  EXPECT_TRUE(MoveFileW(path.c_str(), moved.c_str())) << GetLastError();
+  EXPECT_TRUE(DeleteFileW(moved.c_str())) << GetLastError();
 }
 
 TEST(JobSystemFiles, AnEmbeddedFileNeverReplacesWhatIsThere) {
