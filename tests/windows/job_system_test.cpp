@@ -98,11 +98,13 @@ TEST(JobSystemFiles, AnEmbeddedFileIsWrittenNewInAFolderOnlyAdministratorsCanCha
   WindowsJobSystem system;
   const unsigned char image[] = {'M', 'Z', 1, 2, 3};
   std::wstring path;
+  std::wstring moved;
   {
     tessel::Result<std::shared_ptr<HeldFile>> held = system.ExtractEmbedFile(scratch.utf8(scratch.path), "7za.exe", image);
     ASSERT_TRUE(held) << held.error().Message();
     const fs::path written(reinterpret_cast<const char8_t*>((*held)->Path().c_str()));
     path = written.wstring();
+    moved = (written.parent_path() / "moved.exe").wstring();
     EXPECT_EQ(written.filename(), "7za.exe");
     EXPECT_EQ(written.parent_path().parent_path(), scratch.path);
     EXPECT_EQ(written.parent_path().filename().string().rfind("downloader-", 0), 0u) << written;
@@ -112,9 +114,13 @@ TEST(JobSystemFiles, AnEmbeddedFileIsWrittenNewInAFolderOnlyAdministratorsCanCha
     // checked below: Wine keeps no descriptor on this file system and answers
     // one made from the Unix permission bits, so it cannot be read back here.)
 
-    // While held: readable, but nobody can write, delete or rename it.
+    // While held: readable, but nobody can write, delete or rename it; the
+    // system refuses each for the hold's sharing, and the file stays as it is.
     EXPECT_FALSE(DeleteFileW(path.c_str()));
-    EXPECT_FALSE(MoveFileW(path.c_str(), (scratch.path / "moved.exe").wstring().c_str()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION)) << "deleting";
+    EXPECT_FALSE(MoveFileW(path.c_str(), moved.c_str()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION)) << "renaming";
+    EXPECT_FALSE(fs::exists(moved));
     HANDLE writer = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, OPEN_EXISTING, 0, nullptr);
     EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
@@ -135,7 +141,9 @@ TEST(JobSystemFiles, AnEmbeddedFileIsWrittenNewInAFolderOnlyAdministratorsCanCha
       EXPECT_EQ(*same, c.same) << c.bytes.size();
     }
   }
-  EXPECT_TRUE(DeleteFileW(path.c_str())) << "the hold ends with its owner";
+  // The hold ends with its owner: the same rename and deletion now work.
+  EXPECT_TRUE(MoveFileW(path.c_str(), moved.c_str())) << GetLastError();
+  EXPECT_TRUE(DeleteFileW(moved.c_str())) << GetLastError();
 }
 
 TEST(JobSystemFiles, TheArchiversDescriptorAllowsOnlySystemAndAdministrators) {

@@ -23,22 +23,63 @@ failures=0
 
 say() { printf '%s\n' "$*"; }
 fail() { say "  FAIL: $*"; failures=$((failures + 1)); }
+# Set when a case's window did not appear (start_program): that one failure
+# stands for the case, whose later steps are not tried but said as not met.
+window_missing=0
 check() {  # check DESCRIPTION COMMAND...: a check the user would make
   local what=$1; shift
-  if "$@"; then say "  ok: $what"; else fail "$what"; fi
+  if "$@"; then
+    say "  ok: $what"
+  elif ((window_missing)); then
+    say "  not met: $what (the window never appeared)"
+  else
+    fail "$what"
+  fi
 }
-# Runs the driver; its own answers are 0 (yes) and 1 (no, said why). Anything
-# else is Wine failing to start it, which is retried once and then reported.
+
+# Retries for a Wine fault go to this log as well, which scripts/test.sh prints at its end.
+retry_log=${TESSEL_RETRY_LOG:-$repo/build/test-logs/retries.log}
+driver_output=$work/driver-output
+# Wine's own error lines ("0124:err:channel:function ...").
+wine_error_line='^[0-9a-f]\{4\}:err:'
+# note_retry WHAT: says WHAT in the test's output and in the retry log, with
+# the driver's whole output (Wine's error lines too).
+note_retry() {
+  say "  (Wine fault: $1)"
+  mkdir -p "$(dirname "$retry_log")"
+  {
+    printf '%s downloader_e2e: %s\n' "$(date -u +%FT%TZ)" "$1"
+    if [ -s "$driver_output" ]; then sed 's/^/    /' "$driver_output"; else echo "    (no output, no Wine error line)"; fi
+  } >>"$retry_log"
+}
+# Runs the driver once with Wine's error channel on; shows what the driver
+# itself printed, keeps all of it in $driver_output.
+drive_once() {
+  local rc
+  WINEDEBUG=-all,err+all wine "$driver" "$@" >"$driver_output" 2>&1
+  rc=$?
+  grep -v -e '^demo_driver: sent' -e "$wine_error_line" "$driver_output"
+  return "$rc"
+}
+# Runs the driver; its own answers are 0 (yes) and 1 (no, said why). Another
+# status is Wine ending it: a command that had not yet sent its message runs
+# once more (logged); one that had sent it (a click, say) is never repeated.
+# After a case's window failed to appear, nothing is tried until the next start.
 drive() {
   local rc
-  wine "$driver" "$@"
-  rc=$?
-  if ((rc > 1)); then
-    say "  (driver $1: exit status $rc; retrying)"
-    wine "$driver" "$@"
-    rc=$?
+  if ((window_missing)) && [ "$1" != list-windows ]; then
+    say "  (not tried: $1 \"${2:-}\")"
+    return 1
   fi
-  return "$rc"
+  drive_once "$@"
+  rc=$?
+  ((rc > 1)) || return "$rc"
+  if grep -qx 'demo_driver: sent' "$driver_output"; then
+    note_retry "Wine ended the driver's $1 \"${2:-}\" with status $rc after it had sent its message; not repeated"
+    return 0
+  fi
+  note_retry "Wine ended the driver's $1 \"${2:-}\" with status $rc before it acted; running it once more"
+  drive_once "$@"
 }
 
 # The scenario the server plays for the next run: "MODE NAME", or nothing.
@@ -57,11 +98,16 @@ set_dpi() { bash "$repo/scripts/wine-desktop.sh" dpi "$1"; }
 # Starts the program (or the one named, from the run folder too) from the run
 # folder, its save folder, and waits for its window.
 start_program() {
-  local exe=${1:-downloader_e2e.exe}
+  program_exe=${1:-downloader_e2e.exe}
+  window_missing=0
   rm -f "$run/exit-status"
-  (cd "$run" && { wine "$exe"; echo $? >"$run/exit-status"; }) &
+  (cd "$run" && { wine "$program_exe"; echo $? >"$run/exit-status"; }) &
   program_job=$!
-  drive wait-window "$title" || { fail "the window did not appear"; report_missing_window; }
+  if ! drive wait-window "$title"; then
+    fail "the window did not appear"
+    report_missing_window
+    window_missing=1
+  fi
 }
 
 # What a user would have seen instead of the window: whether the program still
@@ -76,8 +122,14 @@ report_missing_window() {
 }
 
 # Waits for the program to end; every end is status 1 (the window's closing).
+# In a case whose window never appeared, a program still running is ended.
 expect_exit() {
   local waited=0
+  if ((window_missing)); then
+    kill -0 "$program_job" 2>/dev/null && wine taskkill /f /im "$program_exe" >/dev/null 2>&1
+    while kill -0 "$program_job" 2>/dev/null && ((waited < 100)); do sleep 0.1; waited=$((waited + 1)); done
+    return
+  fi
   while kill -0 "$program_job" 2>/dev/null && ((waited < 600)); do sleep 0.1; waited=$((waited + 1)); done
   if kill -0 "$program_job" 2>/dev/null; then
     fail "the program did not end"
