@@ -58,6 +58,11 @@ Answer askClient(HWND hwnd) {
 }
 
 struct AccessibilityTest : ::testing::Test {
+  // COM on this thread, as a program's user-interface thread has it (its window group).
+  struct Ole {
+    Ole() { OleInitialize(nullptr); }
+    ~Ole() { OleUninitialize(); }
+  } ole;
   Owned<TestForm> form = makeForm();
   Owned<tessel::Composite> composite = makeComposite(form.get());
   Owned<tessel::Splitter> row;
@@ -133,19 +138,20 @@ TEST_F(AccessibilityTest, LayoutPartsAreNamelessGroupsAndPanesSoEachTextIsMetOnc
   struct Case {
     const char* what;
     HWND window;
-    LONG role;
+    LONG role;  // 0: the system's own, not ours to check
     std::wstring name;
   } cases[] = {
       {"the row", row->Handle(), ROLE_SYSTEM_GROUPING, L"<none>"},
       {"the row's handle", handle(), ROLE_SYSTEM_PANE, L"<none>"},
       {"the label's outer window", label->Handle(), ROLE_SYSTEM_PANE, L"<none>"},
-      {"the label's text", label->handleForToolTip(), ROLE_SYSTEM_STATICTEXT, L"저장경로:"},
+      // The system's own answer for its static control (Wine says client, Windows static text).
+      {"the label's text", label->handleForToolTip(), 0, L"저장경로:"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_NE(c.window, nullptr);
     const Answer answer = askClient(c.window);
-    EXPECT_EQ(answer.role, c.role);
+    if (c.role != 0) EXPECT_EQ(answer.role, c.role);
     EXPECT_EQ(answer.name, c.name);
   }
 }
