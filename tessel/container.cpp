@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "sysbind/oleacc.h"
 #include "sysbind/user32.h"
 #include "tessel/action.h"
 #include "tessel/form.h"
@@ -159,6 +160,8 @@ LRESULT ContainerBase::handleCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
   if (triggerActionWithID(id)) return 0;
   return WidgetBase::WndProc(hwnd, WM_COMMAND, wParam, lParam);
 }
+
+LONG ContainerBase::accessibleRole() const { return ROLE_SYSTEM_GROUPING; }
 
 LRESULT ContainerBase::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
