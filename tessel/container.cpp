@@ -7,7 +7,6 @@
 #include "sysbind/user32.h"
 #include "tessel/action.h"
 #include "tessel/form.h"
-#include "tessel/registeredmessages.h"
 #include "tessel/windowgroup.h"
 #include "tessel/windowregistry.h"
 #include "tessel/windowtree.h"
@@ -247,12 +246,13 @@ void ContainerBase::focusFirstCandidateDescendant() {
   if (!group) return;
   std::thread([group, hwnd] {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    group->Synchronize([hwnd] {
-      WindowBase* target = windowRegistry::Find(hwnd);
-      if (!target || !target->Focused()) return;
-      if (auto* selectable = dynamic_cast<TextSelectable*>(target)) selectable->SetTextSelection(0, -1);
-    });
-    (void)sysbind::PostMessage(hwnd, syncMessage(), 0, 0);
+    (void)group->Synchronize(
+        [hwnd] {
+          WindowBase* target = windowRegistry::Find(hwnd);
+          if (!target || !target->Focused()) return;
+          if (auto* selectable = dynamic_cast<TextSelectable*>(target)) selectable->SetTextSelection(0, -1);
+        },
+        reinterpret_cast<WindowHandle>(hwnd));
   }).detach();
 }
 

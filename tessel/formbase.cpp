@@ -267,11 +267,10 @@ bool FormBase::startLayout() {
   if (inSizingLoop_ && !startingLayoutViaSizingLoop_) return false;
   if (!performer_) {
     // The first layout starts the performer. Results travel through the
-    // group (shared: it outlives the window) and a wake-up message.
+    // group (shared: it outlives the window), which wakes the thread.
     performer_ = startLayoutPerformer(reinterpret_cast<WindowHandle>(Handle()),
-                                      [group = sharedGroup(), hwnd = Handle()](formLayoutResult result) {
-                                        group->synchronizeLayout(std::move(result));
-                                        (void)sysbind::PostMessage(hwnd, syncMessage(), 0, 0);
+                                      [group = sharedGroup()](formLayoutResult result) {
+                                        (void)group->synchronizeLayout(std::move(result));
                                       });
     // What the form told no performer yet.
     if (stopwatch_) (void)performer_->UpdateStopwatch(stopwatch_);

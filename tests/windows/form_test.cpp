@@ -635,6 +635,29 @@ TEST(FormKeys, AShortcutKeyIsConsumedBeforeDispatch) {
   }
 }
 
+TEST(FormKeys, TabMovesTheFocusInTheFormOfTheKeysWindowNotOnlyInTheLoopingOne) {
+  // One form runs the loop; a second, modeless form lives on the same thread.
+  for (const bool inTheSecondForm : {false, true}) {
+    SCOPED_TRACE(inTheSecondForm ? "the second form" : "the looping form");
+    auto looping = makeRealForm();
+    auto second = makeRealForm();
+    showWithoutActivating(*looping);
+    showWithoutActivating(*second);
+    PlainForm& target = inTheSecondForm ? *second : *looping;
+    auto first = makeWidget<TestWidget>(&target);
+    auto next = makeWidget<TestWidget>(&target);
+    ASSERT_TRUE(first->SetFocus());
+    const HWND expected = next->Handle();  // gone with its form after the run
+    HWND focusAfterTab = nullptr;
+    PostMessageW(first->Handle(), WM_KEYDOWN, VK_TAB, 0);
+    // The close comes after the key; a queued call could run before it.
+    looping->Closing().Attach([&](bool*, tessel::CloseReason) { focusAfterTab = GetFocus(); });
+    PostMessageW(looping->Handle(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(runGuarded(*looping), 0);
+    EXPECT_EQ(focusAfterTab, expected);
+  }
+}
+
 // ---- Taskbar progress indicator ----
 
 // An ITaskbarList3 that records the overlays it is given.
