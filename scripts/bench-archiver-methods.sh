@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Benchmarks the archiver's Deflate64 and BZip2 decoders against 7-Zip (7zz x)
-# on archives that 7zz packs with each method, and prints the figures.
+# Benchmarks the archiver's method decoders (Deflate64, BZip2, LZMA, XZ, PPMd)
+# against 7-Zip (7zz x) on archives that 7zz packs with each method, and
+# prints the figures.
 #
 #   scripts/bench-archiver-methods.sh [rounds]      # default 5 rounds
 #
@@ -20,10 +21,10 @@ bash scripts/setup.sh >/dev/null
 cmake --preset native >/dev/null
 cmake --build --preset native -j "$(nproc)" --target 7za >/dev/null
 ours=build/native/archiver/7za
-methods=(Deflate64 BZip2)
+methods=(${BENCH_METHODS:-Deflate64 BZip2 LZMA XZ PPMd})
 
 # Pass 1: the data and its archives, made once.
-if [ ! -f "$bench/BZip2.zip" ]; then
+if [ ! -f "$bench/source/random1.bin" ]; then
   rm -rf "$bench" && mkdir -p "$bench/source"
   python3 - "$bench/source" <<'PY'
 import random, sys
@@ -35,10 +36,10 @@ for i in range(4):
 for i in range(2):
     (root / f"random{i}.bin").write_bytes(rng.randbytes(8_000_000))
 PY
-  for method in "${methods[@]}"; do
-    (cd "$bench/source" && 7zz a -tzip "-mm=$method" "../$method.zip" . >/dev/null)
-  done
 fi
+for method in "${methods[@]}"; do
+  [ -f "$bench/$method.zip" ] || (cd "$bench/source" && 7zz a -tzip "-mm=$method" "../$method.zip" . >/dev/null)
+done
 
 # measure <command...>: one extraction into $bench/out, checked against the
 # source; prints "wall-seconds cpu-seconds peak-kilobytes".
@@ -50,13 +51,13 @@ measure() {
 }
 
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg); $(nproc) cores"
-declare -A ratios peaks
+declare -A ratios cpu_ratios peaks
 for ((round = 1; round <= rounds; round++)); do
   for method in "${methods[@]}"; do
     archive="$bench/$method.zip"
     order=(ours 7zz)
     ((round % 2)) || order=(7zz ours)
-    declare -A wall=()
+    declare -A wall=() cpu=()
     line="round $round $method:"
     for who in "${order[@]}"; do
       if [ "$who" = ours ]; then
@@ -65,12 +66,14 @@ for ((round = 1; round <= rounds; round++)); do
         read -r w c m < <(measure 7zz x -y "-o$bench/out" "$archive")
       fi
       wall[$who]=$w
+      cpu[$who]=$c
       line+=" $who $w s (cpu $c s, $m KB);"
     done
     read -r w1 c1 m1 < <(measure "$ours" x -y -mmt=1 "-o$bench/out" "$archive")
     line+=" ours -mmt=1 $w1 s (cpu $c1 s, $m1 KB)"
     echo "$line"
     ratios[$method]+="$(awk -v a="${wall[ours]}" -v b="${wall[7zz]}" 'BEGIN {printf "%.3f", a / b}') "
+    cpu_ratios[$method]+="$(awk -v a="${cpu[ours]}" -v b="${cpu[7zz]}" 'BEGIN {printf "%.3f", a / b}') "
     peaks[$method]+="$m1 "
   done
 done
@@ -79,6 +82,7 @@ echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 median() { printf '%s\n' "$@" | sort -g | awk '{a[NR] = $1} END {printf "%.2f", (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
 for method in "${methods[@]}"; do
   # shellcheck disable=SC2086  # the lists are words
-  echo "$method: median of the rounds' ours/7zz wall-time ratios = $(median ${ratios[$method]});" \
+  echo "$method: median of the rounds' ours/7zz wall-time ratios = $(median ${ratios[$method]})," \
+    "CPU-time ratios = $(median ${cpu_ratios[$method]});" \
     "peak memory of one worker (-mmt=1): $(printf '%s\n' ${peaks[$method]} | sort -n | tail -1) KB"
 done
