@@ -434,7 +434,28 @@ if made != ["product.z01", "product.z02", "product.z03", "product.zip"]:
 PY
 }
 
-say "== the window closed while unpacking: the archiver ends with the program, and a relaunch completes"
+# slow_product_unpacked FOLDER: FOLDER holds exactly the slow product's two
+# files (no part, no temporary, nothing else) with their bytes.
+slow_product_unpacked() {
+  python3 - "$1" <<'PY'
+import hashlib, os, random, sys
+folder = sys.argv[1]
+found = sorted(os.path.relpath(os.path.join(d, f), folder) for d, _, fs in os.walk(folder) for f in fs)
+if found != ["random.bin", "zeros.bin"]:
+    sys.exit(f"the output folder holds {found}")
+with open(os.path.join(folder, "random.bin"), "rb") as f:
+    if f.read() != random.Random(18).randbytes(2_900_000):
+        sys.exit("random.bin differs from the product")
+zeros = hashlib.sha256()
+with open(os.path.join(folder, "zeros.bin"), "rb") as f:
+    while block := f.read(1 << 20):
+        zeros.update(block)
+if zeros.digest() != hashlib.sha256(bytes(500 << 20)).digest():
+    sys.exit("zeros.bin differs from the product")
+PY
+}
+
+say "== the window closed while unpacking: the archiver ends with the program, and a relaunch into the same folder completes"
 if make_slow_product "$work/slow"; then
   cp "$work"/slow/files/product.* "$files/"
   scenario
@@ -445,14 +466,16 @@ if make_slow_product "$work/slow"; then
   drive close "$title"
   check "the archiver is gone within a second" drive process-gone 7za.exe
   expect_exit
-  cp "$work"/files/product.* "$files/"
-  rm -rf "$out" "$work/slow"
+  # The relaunch goes into the same output folder, which holds whatever the
+  # stopped run left there: no temporary of it may outlive it.
   start_program
   drive click "다운로드 시작"
   check "the relaunch completes" drive wait-notice "다운로드를 완료하였습니다."
   drive answer-notice "다운로드를 완료하였습니다."
   expect_exit
-  check "the unpacked folder equals the product" diff -r "$work/product" "$out"
+  check "the output folder equals the product, with nothing of the stopped run" slow_product_unpacked "$out"
+  cp "$work"/files/product.* "$files/"
+  rm -rf "$out" "$work/slow"
 else
   fail "the slow product could not be made"
 fi
