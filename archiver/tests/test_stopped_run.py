@@ -5,7 +5,6 @@ folder equals the product."""
 
 import random
 import signal
-import time
 import unittest
 
 import zip_fixture as zf
@@ -16,7 +15,8 @@ from harness import ArchiverTest, extract, signal_archiver, start_extract, tempo
 def product():
     """Entries of a small product: a large file written first, then small ones in two folders."""
     rng = random.Random(29)
-    return [zf.Entry(b"text/large.bin", rng.randbytes(1 << 20) * 48, method=0),
+    # Large enough that a quiet machine cannot finish it between seeing the write start and the kill.
+    return [zf.Entry(b"text/large.bin", rng.randbytes(1 << 20) * 128, method=0),
             zf.Entry(b"text/small.txt", b"small\n" * 100),
             zf.Entry(b"data/other.txt", b"other\n" * 1000)]
 
@@ -38,7 +38,6 @@ class StoppedRun(ArchiverTest):
         out = self.scratch / "out"
         archiver = start_extract(self.scratch / "p.zip", out)
         self.assertTrue(wait_until_writing(archiver, out / "text"), "the archiver never wrote into text/")
-        time.sleep(0.05)  # some of the large file is written
         signal_archiver(archiver, signal.SIGKILL)
         archiver.communicate(timeout=60)
         self.assertFalse((out / "text/large.bin").exists(), "the large file was done before the kill")
