@@ -109,47 +109,12 @@ TEST(FormShow, WidgetsMadeInTheFormLiveInItsClientComposite) {
   EXPECT_EQ(widget->Form(), static_cast<tessel::Form*>(form.get()));
 }
 
-// Calls `seen` with every message sent to one window of this thread, before
-// its window procedure runs, for as long as it lives.
-class SentMessageWatch {
- public:
-  SentMessageWatch(HWND window, std::function<void(const CWPSTRUCT&)> seen)
-      : window(window), seen(std::move(seen)) {
-    current = this;
-    hook = SetWindowsHookExW(WH_CALLWNDPROC, &SentMessageWatch::proc, nullptr, GetCurrentThreadId());
-  }
-  ~SentMessageWatch() {
-    if (hook) UnhookWindowsHookEx(hook);
-    current = nullptr;
-  }
-  bool installed() const { return hook != nullptr; }
-
- private:
-  static LRESULT CALLBACK proc(int code, WPARAM wParam, LPARAM lParam) {
-    const auto* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
-    if (code == HC_ACTION && current && message->hwnd == current->window) current->seen(*message);
-    return CallNextHookEx(nullptr, code, wParam, lParam);
-  }
-  static inline thread_local SentMessageWatch* current = nullptr;
-  HWND window;
-  std::function<void(const CWPSTRUCT&)> seen;
-  HHOOK hook = nullptr;
-};
-
 TEST(FormShow, AFormIsNeverVisibleWithItsChildrenUnplaced) {
   LaidOutForm f;
-  std::vector<std::string> showing;  // the messages that show the form, each with whether the children were placed
-  SentMessageWatch watch(f.form->Handle(), [&](const CWPSTRUCT& m) {
-    const bool shows = (m.message == WM_SHOWWINDOW && m.wParam) ||
-                       (m.message == WM_WINDOWPOSCHANGED &&
-                        (reinterpret_cast<const WINDOWPOS*>(m.lParam)->flags & SWP_SHOWWINDOW));
-    if (!shows) return;
-    showing.push_back(std::string(m.message == WM_SHOWWINDOW ? "WM_SHOWWINDOW" : "WM_WINDOWPOSCHANGED") +
-                      (f.laidOut() ? " placed" : " unplaced"));
-  });
-  ASSERT_TRUE(watch.installed());
+  ShowingWatch showing(f.form->Handle(), [&] { return f.laidOut(); });
+  ASSERT_TRUE(showing.installed());
   f.form->Show();
-  EXPECT_EQ(showing, (std::vector<std::string>{"WM_SHOWWINDOW placed", "WM_WINDOWPOSCHANGED placed"}));
+  EXPECT_EQ(showing.seen, (std::vector<std::string>{"WM_SHOWWINDOW placed", "WM_WINDOWPOSCHANGED placed"}));
 
   // The layout the show hands to the performer as well comes back with the same bounds.
   const Rectangle first = f.first->BoundsPixels();
