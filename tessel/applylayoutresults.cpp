@@ -124,16 +124,26 @@ Result<void> applyOne(const LayoutResult& result, FocusCheck& focusCheck) {
   return Ok();
 }
 
-}  // namespace
-
-Result<void> applyLayoutResults(const std::vector<LayoutResult>& results, stopwatch* watch) {
+// Applies every result; the focus check only when asked for.
+Result<void> applyAll(const std::vector<LayoutResult>& results, stopwatch* watch, bool checkFocus) {
   StopwatchScope timing(watch, applyingSubject);
   FocusCheck focusCheck;  // declared after timing: the check runs before the stop
+  if (!checkFocus) focusCheck.Arrange(nullptr);  // arranged for no form: nothing to check
   for (const LayoutResult& result : results) {
     if (result.items.empty()) continue;
     if (Result<void> applied = applyOne(result, focusCheck); !applied) return applied;
   }
   return Ok();
+}
+
+}  // namespace
+
+Result<void> applyLayoutResults(const std::vector<LayoutResult>& results, stopwatch* watch) {
+  return applyAll(results, watch, true);
+}
+
+Result<void> placeLayoutResultsOfHiddenForm(const std::vector<LayoutResult>& results, stopwatch* watch) {
+  return applyAll(results, watch, false);
 }
 
 void installLayoutResultsApplier() {
