@@ -41,9 +41,10 @@ class Run {
   std::span<const unsigned char> archiverImage;
   std::shared_ptr<JobSystem> system;
   std::shared_ptr<JobView> view;
-  std::string outputFolder;
-  std::vector<std::string> partPaths;
+  std::string outputFolder;  // as the user named it: for the failure log only
   std::shared_ptr<HeldFolder> heldOutput;  // for the whole run: no link can take its place
+  std::size_t partsStarted = 0;
+  std::vector<std::shared_ptr<HeldFile>> parts;  // held from their download until the unpacking ends
   ProgressShown shown;  // last progress queued
 };
 
@@ -52,21 +53,17 @@ void Run::operator()() {
   const std::string folderName = OutputFolderName(info);
   if (tessel::Result<void> named = checkPlainName("output folder", folderName); !named)
     return fail(downloadFailedNotice, runFailure(named.error().Message()));
-  outputFolder = JoinPath(view->SaveFolder(), folderName);
-  tessel::Result<void> created = tessel::Ok();
-  if (!system->isExistFile(outputFolder)) created = system->CreateFolder(outputFolder);
+  const std::string saveFolder = view->SaveFolder();
+  outputFolder = JoinPath(saveFolder, folderName);
   // The folder is held from here on; one that is a link (planted by anyone) is refused.
-  tessel::Result<std::shared_ptr<HeldFolder>> held = system->HoldFolder(outputFolder);
-  if (!held) {
-    const std::string cause = created ? held.error().Message() : created.error().Message();
-    return fail(downloadFailedNotice, runFailure("output folder " + outputFolder + ": " + cause));
-  }
+  tessel::Result<std::shared_ptr<HeldFolder>> held = system->HoldFolder(saveFolder, folderName);
+  if (!held) return fail(downloadFailedNotice, runFailure("output folder " + outputFolder + ": " + held.error().Message()));
   heldOutput = std::move(*held);
 
   // Nothing to download is a broken manifest, not a finished download.
   if (info.Link64.empty()) return fail(downloadFailedNotice, runFailure("the manifest lists no 64-bit parts"));
   if (tessel::Result<void> downloaded = downloadParts(); !downloaded) {
-    const LinkInfo& part = info.Link64[partPaths.size() - 1];
+    const LinkInfo& part = info.Link64[partsStarted - 1];
     return fail(downloadFailedNotice, {part.Name, UrlHost(part.URL), downloaded.error().Message()});
   }
 
@@ -84,10 +81,11 @@ void Run::operator()() {
     return fail(unpackFailedNotice, {info.Link64.front().Name, "-", cause});
   }
 
-  // Clean up; files that cannot be deleted stay.
-  for (const std::string& partPath : partPaths) (void)system->RemoveFile(partPath);
+  // Clean up through the holds; files that cannot be deleted stay.
+  for (const std::shared_ptr<HeldFile>& part : parts) (void)part->Remove();
+  parts.clear();
   show({ProgressShown::State::None});
-  view->Queue([system = system, view = view, outputFolder = outputFolder] {
+  view->Queue([system = system, view = view, outputFolder = ShownPath(heldOutput->FinalPath())] {
     system->ShowNotice(completedNotice);
     if (view->OpenFolderChecked()) system->OpenFolder(outputFolder);
     view->CloseWindow();
@@ -99,16 +97,15 @@ tessel::Result<void> Run::downloadParts() {
   const std::size_t count = info.Link64.size();
   for (std::size_t i = 0; i < count; ++i) {
     const LinkInfo& part = info.Link64[i];
-    const std::string partPath = JoinPath(outputFolder, part.Name);
-    partPaths.push_back(partPath);
+    ++partsStarted;
     setStatus(DownloadingStatus(static_cast<int>(i + 1)));
     show(PartProgress(i, count, 0, 0));
     if (tessel::Result<void> named = checkPlainName("part name", part.Name); !named) return named;
-    tessel::Result<void> stored =
-        system->DownloadFile(partPath, part.URL, [&](std::uint64_t received, std::optional<std::uint64_t> length) {
-          show(PartProgress(i, count, received, length));
-        });
-    if (!stored) return stored;
+    tessel::Result<std::shared_ptr<HeldFile>> stored = system->DownloadFile(
+        *heldOutput, part.Name, part.URL,
+        [&](std::uint64_t received, std::optional<std::uint64_t> length) { show(PartProgress(i, count, received, length)); });
+    if (!stored) return stored.error();
+    parts.push_back(std::move(*stored));
     setStatus(std::string(partDownloadedStatus));
   }
   show(PartProgress(count, count, 0, 0));
@@ -117,14 +114,16 @@ tessel::Result<void> Run::downloadParts() {
 
 // Runs the held archiver once its bytes are the carried image's. It is
 // started by its final path, which names the held file itself whatever the
-// temporary folder's path passes through.
+// temporary folder's path passes through, and handed the held output
+// folder's and first part's final paths, never the save folder's path.
 tessel::Result<unsigned long> Run::runArchiver(std::string& errorTail) {
   tessel::Result<std::string> finalPath = archiver->FinalPath();
   if (!finalPath) return finalPath.error();
   tessel::Result<bool> same = archiver->HoldsExactly(archiverImage);
   if (!same) return same.error();
   if (!*same) return tessel::newError("the archiver file is not the carried archiver: " + *finalPath);
-  return system->execCommandRun(*finalPath, {"x", "-y", "-o" + outputFolder, partPaths.front()}, errorTail);
+  return system->execCommandRun(*finalPath, {"x", "-y", "-o" + heldOutput->FinalPath(), parts.front()->Path()},
+                                errorTail);
 }
 
 // Queues the progress unless the button already shows it.
@@ -139,6 +138,7 @@ void Run::show(const ProgressShown& progress) {
 // the buttons are enabled can replace the file.
 void Run::fail(std::string_view notice, const FailureRecord& failure) {
   show({ProgressShown::State::Error, shown.completed});
+  parts.clear();  // the parts stay, unheld
   heldOutput.reset();  // the user may move or delete the folder while the notice shows
   system->LogFailure(failure);
   system->ShowNotice(notice);
@@ -188,6 +188,12 @@ std::string DownloadingStatus(int n) {
 
 std::string OutputFolderName(const DownloadInfo& info) {
   return info.Outputprefix + "(" + info.Ver + ")" + "_" + "64비트";
+}
+
+std::string ShownPath(std::string_view finalPath) {
+  if (finalPath.starts_with("\\\\?\\UNC\\")) return "\\\\" + std::string(finalPath.substr(8));
+  if (finalPath.starts_with("\\\\?\\")) return std::string(finalPath.substr(4));
+  return std::string(finalPath);
 }
 
 std::string JoinPath(std::string_view folder, std::string_view name) {
@@ -242,21 +248,17 @@ ProgressShown PartProgress(std::size_t index, std::size_t count, std::uint64_t r
 
 void StartDownloadJob(const DownloadInfo& info, std::span<const unsigned char> archiverImage,
                       std::shared_ptr<JobSystem> system, std::shared_ptr<JobView> view) {
-  // Write the archiver afresh, never into a guessed folder: an old copy may be another program's.
+  // Write the archiver afresh into a folder of its own: a file already in the
+  // temporary folder may be another program's, and is left alone.
   const auto missing = [&](const std::string& cause) {
     system->LogFailure({"-", "-", cause});
     system->ShowNotice(archiverMissingNotice);
   };
   tessel::Result<std::string> tempFolder = system->TempFolder();
   if (!tempFolder) return missing("no temporary folder: " + tempFolder.error().Message());
-  const std::string archiverPath = JoinPath(*tempFolder, archiverName);
-  if (system->isExistFile(archiverPath)) {
-    if (tessel::Result<void> removed = system->RemoveFile(archiverPath); !removed)
-      return missing("the old archiver " + archiverPath + " cannot be deleted: " + removed.error().Message());
-  }
   tessel::Result<std::shared_ptr<HeldFile>> archiver =
       system->ExtractEmbedFile(*tempFolder, std::string(archiverName), archiverImage);
-  if (!archiver) return missing("the archiver " + archiverPath + " cannot be written: " + archiver.error().Message());
+  if (!archiver) return missing("the archiver cannot be written in " + *tempFolder + ": " + archiver.error().Message());
 
   view->DisableButtons();
   // The worker takes the hold over, so that it ends with the archiver's run.

@@ -49,6 +49,9 @@ inline constexpr unsigned long firstArchiverErrorCode = 2;
 std::string DownloadingStatus(int n);
 // The output folder's name: prefix "(" version ")" "_64비트", e.g. "P(0.55)_64비트".
 std::string OutputFolderName(const DownloadInfo& info);
+// A final path ("\\?\C:\x", "\\?\UNC\server\share") as people and the
+// file explorer write it ("C:\x", "\\server\share"); other paths as they are.
+std::string ShownPath(std::string_view finalPath);
 // folder and name joined with one backslash (none added after a trailing separator).
 std::string JoinPath(std::string_view folder, std::string_view name);
 // Whether a name (of a part, or of the output folder) is a plain file name,
@@ -79,10 +82,15 @@ ProgressShown PartProgress(std::size_t index, std::size_t count, std::uint64_t r
 using DownloadProgress = std::function<void(std::uint64_t received, std::optional<std::uint64_t> length)>;
 
 // A folder the job opened and holds, so that nobody can rename, delete or
-// replace it (by a link, say) until the hold ends (when this object is destroyed).
+// replace it (by a link, say) until the hold ends (when this object is
+// destroyed). Everything the job does in it goes through the hold.
 class HeldFolder {
  public:
   virtual ~HeldFolder() = default;
+  // The folder's path with every link resolved, taken once when it was
+  // opened: what a child process is handed, so that a link re-pointed later
+  // cannot send it elsewhere.
+  virtual const std::string& FinalPath() const = 0;
 };
 
 // Why a run failed, as the failure log keeps it: the part (or "-"), the host
@@ -109,6 +117,7 @@ std::string LastLines(std::string_view text, std::size_t count);
 class HeldFile {
  public:
   virtual ~HeldFile() = default;
+  // Where it was written (a part: its held folder's final path and its name).
   virtual const std::string& Path() const = 0;
   // Whether the file holds exactly these bytes, read back through the hold.
   virtual tessel::Result<bool> HoldsExactly(std::span<const unsigned char> bytes) = 0;
@@ -128,27 +137,27 @@ class JobSystem {
 
   // The user's temporary folder; an error when the system names none.
   virtual tessel::Result<std::string> TempFolder() = 0;
-  // No only when the system reports that path does not exist; any other
-  // outcome (access denied, say) answers yes.
-  virtual bool isExistFile(const std::string& path) = 0;
-  // Writes bytes as a new file at folder\name and holds it; an error when
-  // anything is already there or the write fails (nothing is left then).
+  // Writes bytes as name into a new folder of the program's own under
+  // folder, which only administrators may change, and holds both; removing
+  // the file removes that folder too. Whatever is already in folder (another
+  // program's file of that name, say) is left alone. An error when the
+  // folder or the file cannot be made or the write fails (nothing is left then).
   virtual tessel::Result<std::shared_ptr<HeldFile>> ExtractEmbedFile(const std::string& folder,
                                                                      const std::string& name,
                                                                      std::span<const unsigned char> bytes) = 0;
-  virtual tessel::Result<void> CreateFolder(const std::string& path) = 0;
-  // Opens the folder and holds it; an error when it is a link, junction or
-  // other reparse point (nothing is then written through it) or cannot be opened.
-  virtual tessel::Result<std::shared_ptr<HeldFolder>> HoldFolder(const std::string& path) = 0;
-  // Deletes the file that is really at path: an error, and nothing deleted,
-  // when path is a link or reparse point or leads to a file elsewhere.
-  virtual tessel::Result<void> RemoveFile(const std::string& path) = 0;
-  // Stores the body of a GET of url at path (created or truncated first).
-  // Succeeds only on a 2xx answer whose body arrived whole; reports progress
-  // on the calling thread as it goes. A path that is a link or reparse
-  // point is refused, and nothing is written through it.
-  virtual tessel::Result<void> DownloadFile(const std::string& path, const std::string& url,
-                                            const DownloadProgress& progress) = 0;
+  // Opens parent, makes the folder name in it unless it is there, and holds
+  // that folder; an error when it is a link, junction or other reparse point
+  // (nothing is then written through it) or cannot be made or opened.
+  virtual tessel::Result<std::shared_ptr<HeldFolder>> HoldFolder(const std::string& parent, const std::string& name) = 0;
+  // Stores the body of a GET of url as name in folder (created or truncated
+  // first, through the hold, never by a path) and holds the part from then
+  // on, so that nobody can write or delete it until the hold ends. Succeeds
+  // only on a 2xx answer whose body arrived whole; reports progress on the
+  // calling thread as it goes. A link or reparse point as name is refused,
+  // and nothing is written through it. On failure the file stays, unheld.
+  virtual tessel::Result<std::shared_ptr<HeldFile>> DownloadFile(HeldFolder& folder, const std::string& name,
+                                                                 const std::string& url,
+                                                                 const DownloadProgress& progress) = 0;
   // Runs program with arguments, window hidden, waits for it and returns
   // its exit code; an error when it cannot be started or waited for. The
   // last lines it wrote to its error stream are left in errorTail.
@@ -191,10 +200,10 @@ class JobView {
 };
 
 // The start button's handler (user-interface thread): writes the archiver
-// afresh and holds it, disables the buttons and starts the worker. When the
-// temporary folder is unknown, an old archiver cannot be deleted (a link
-// planted in its place is refused, not followed) or the new one cannot be
-// written, it logs why, shows archiverMissingNotice and starts nothing.
+// afresh into a folder of its own under the temporary folder and holds it,
+// disables the buttons and starts the worker. When the temporary folder is
+// unknown or the archiver cannot be written, it logs why, shows
+// archiverMissingNotice and starts nothing.
 // archiverImage must outlive the worker (it is the program's own resource).
 // The worker shares the ownership of system and view with the caller.
 void StartDownloadJob(const DownloadInfo& info, std::span<const unsigned char> archiverImage,

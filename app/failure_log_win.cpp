@@ -5,6 +5,7 @@
 
 #include "app/download_job.h"
 #include "app/no_follow_win.h"
+#include "app/relative_files_win.h"
 #include "sysbind/kernel32.h"
 #include "sysbind/ole32.h"
 #include "sysbind/shell32.h"
@@ -48,7 +49,8 @@ std::string localTime() {
 
 tessel::Result<std::string> FailureLogPath() {
   PWSTR folder = nullptr;
-  const HRESULT hr = sysbind::SHGetKnownFolderPath(localAppDataFolder, KF_FLAG_CREATE, nullptr, &folder);
+  // Never made here (KF_FLAG_CREATE would make it wherever the user's registry value says).
+  const HRESULT hr = sysbind::SHGetKnownFolderPath(localAppDataFolder, KF_FLAG_DEFAULT, nullptr, &folder);
   std::string path;
   if (SUCCEEDED(hr)) path = sysbind::ToUtf8(folder);
   sysbind::CoTaskMemFree(folder);
@@ -58,26 +60,30 @@ tessel::Result<std::string> FailureLogPath() {
 }
 
 tessel::Result<void> AppendFailureLog(std::string_view text) {
-  tessel::Result<std::string> logPath = FailureLogPath();
-  if (!logPath) return logPath.error();
-  // Each of our folders made if missing and held while the file is opened, so that none becomes a link meanwhile.
-  const std::size_t folderSteps = std::size(failureLogFolders);
-  std::string folder = *logPath;
-  std::vector<std::string> folders;
-  for (std::size_t i = 0; i <= folderSteps; ++i) {
-    folder = folder.substr(0, folder.find_last_of('\\'));
-    if (i < folderSteps) folders.insert(folders.begin(), folder);
-  }
+  PWSTR known = nullptr;
+  const HRESULT hr = sysbind::SHGetKnownFolderPath(localAppDataFolder, KF_FLAG_DEFAULT, nullptr, &known);
+  std::string appData;
+  if (SUCCEEDED(hr)) appData = sysbind::ToUtf8(known);
+  sysbind::CoTaskMemFree(known);
+  if (FAILED(hr)) return tessel::errorFromHRESULT("SHGetKnownFolderPath", hr);
+  // The known folder by its path, once; below it every step is made or
+  // opened relative to the one before and held while the next is opened, so
+  // that a link planted anywhere below is refused, never followed.
+  File folder(sysbind::CreateFile(LongPath(appData).c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!folder) return tessel::lastError("CreateFile");
   std::vector<File> held;
-  for (const std::string& step : folders) {
-    if (!sysbind::CreateDirectory(LongPath(step).c_str(), nullptr) && sysbind::GetLastError() != ERROR_ALREADY_EXISTS)
-      return tessel::lastError("CreateDirectory");
-    tessel::Result<File> opened = OpenFolderNoFollow(step);
-    if (!opened) return opened.error();
-    held.push_back(std::move(*opened));
+  for (std::string_view name : failureLogFolders) {
+    tessel::Result<File> step = OpenRelative(held.empty() ? folder.get() : held.back().get(), std::string(name),
+                                             {FILE_LIST_DIRECTORY | FILE_TRAVERSE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                              FILE_OPEN_IF, true});
+    if (!step) return step.error();
+    held.push_back(std::move(*step));
   }
   // Appending only: a line lands whole after whatever another run wrote.
-  tessel::Result<File> file = OpenFileNoFollow(*logPath, FILE_APPEND_DATA | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+  tessel::Result<File> file = OpenRelative(held.back().get(), std::string(failureLogName),
+                                           {FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_OPEN_IF, false});
   if (!file) return file.error();
   const std::string line = localTime() + " | " + std::string(text) + "\r\n";
   return writeAll(file->get(), reinterpret_cast<const unsigned char*>(line.data()), line.size());

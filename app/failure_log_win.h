@@ -3,8 +3,9 @@
 // %LOCALAPPDATA%\누리소프트\젤파 다운로더\failures.log (the maker and the
 // product, as the window's title names them), UTF-8, appended to, never cut.
 //
-// The folders and the file are opened without following links
-// (no_follow_win.h): the program runs elevated, and the user's own
+// Below the known folder (used as it is, never made), the folders and the file
+// are opened relative to the one before without following links
+// (relative_files_win.h): the program runs elevated, and the user's own
 // processes can change %LOCALAPPDATA%.
 #pragma once
 

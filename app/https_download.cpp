@@ -76,20 +76,6 @@ tessel::Error alongRoute(const tessel::Error& error, const std::string& route) {
   return tessel::newError(error.Message() + "; " + route);
 }
 
-// Sends a GET of address; the returned request has its response headers received.
-tessel::Result<Internet> sendGet(HINTERNET session, const Address& address, Internet& connection) {
-  connection.reset(sysbind::WinHttpConnect(session, address.host.c_str(), address.port, 0));
-  if (!connection) return winHttpError("WinHttpConnect");
-  Internet request(sysbind::WinHttpOpenRequest(connection.get(), L"GET", address.pathAndQuery.c_str(), nullptr,
-                                               WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
-                                               address.secure ? WINHTTP_FLAG_SECURE : 0));
-  if (!request) return winHttpError("WinHttpOpenRequest");
-  if (!sysbind::WinHttpSendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0))
-    return winHttpError("WinHttpSendRequest");
-  if (!sysbind::WinHttpReceiveResponse(request.get(), nullptr)) return winHttpError("WinHttpReceiveResponse");
-  return request;
-}
-
 // The final answer's status code (after redirects).
 tessel::Result<DWORD> statusCode(HINTERNET request) {
   DWORD status = 0;
@@ -98,6 +84,65 @@ tessel::Result<DWORD> statusCode(HINTERNET request) {
                                     WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX))
     return winHttpError("WinHttpQueryHeaders");
   return status;
+}
+
+// The names of the sign-in schemes in a WinHTTP scheme set, e.g. "Basic, Digest".
+std::string schemeNames(DWORD schemes) {
+  const std::pair<DWORD, const char*> names[] = {
+      {WINHTTP_AUTH_SCHEME_NEGOTIATE, "Negotiate"}, {WINHTTP_AUTH_SCHEME_NTLM, "NTLM"},
+      {WINHTTP_AUTH_SCHEME_BASIC, "Basic"},         {WINHTTP_AUTH_SCHEME_DIGEST, "Digest"},
+      {WINHTTP_AUTH_SCHEME_PASSPORT, "Passport"}};
+  std::string text;
+  for (const auto& [scheme, name] : names) {
+    if (!(schemes & scheme)) continue;
+    if (!text.empty()) text += ", ";
+    text += name;
+  }
+  return text.empty() ? "none named" : text;
+}
+
+// Answers a proxy's 407 with the user's own sign-in, where it asks for one
+// (Negotiate or NTLM): no name or password, and a policy that lets the
+// signed-in user's credentials go to the proxy. A proxy that wants a user
+// name and password (Basic, Digest) is an error that says so: this program
+// asks nobody for a password.
+tessel::Result<void> signInToProxy(HINTERNET request) {
+  DWORD supported = 0, first = 0, target = 0;
+  if (!sysbind::WinHttpQueryAuthSchemes(request, &supported, &first, &target))
+    return winHttpError("WinHttpQueryAuthSchemes");
+  const DWORD scheme = (supported & WINHTTP_AUTH_SCHEME_NEGOTIATE) ? WINHTTP_AUTH_SCHEME_NEGOTIATE
+                       : (supported & WINHTTP_AUTH_SCHEME_NTLM)    ? WINHTTP_AUTH_SCHEME_NTLM
+                                                                   : 0;
+  if (scheme == 0)
+    return tessel::newError("the proxy asks for sign-in (HTTP status 407) with a user name and password (" +
+                            schemeNames(supported) + "); only the user's own sign-in (Negotiate, NTLM) is answered");
+  DWORD policy = WINHTTP_AUTOLOGON_SECURITY_LEVEL_LOW;
+  if (!sysbind::WinHttpSetOption(request, WINHTTP_OPTION_AUTOLOGON_POLICY, &policy, sizeof policy))
+    return winHttpError("WinHttpSetOption(WINHTTP_OPTION_AUTOLOGON_POLICY)");
+  if (!sysbind::WinHttpSetCredentials(request, WINHTTP_AUTH_TARGET_PROXY, scheme, nullptr, nullptr, nullptr))
+    return winHttpError("WinHttpSetCredentials");
+  return tessel::Ok();
+}
+
+// Sends a GET of address; the returned request has its response headers
+// received. A proxy's 407 is answered once with the user's own sign-in.
+tessel::Result<Internet> sendGet(HINTERNET session, const Address& address, Internet& connection) {
+  connection.reset(sysbind::WinHttpConnect(session, address.host.c_str(), address.port, 0));
+  if (!connection) return winHttpError("WinHttpConnect");
+  Internet request(sysbind::WinHttpOpenRequest(connection.get(), L"GET", address.pathAndQuery.c_str(), nullptr,
+                                               WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
+                                               address.secure ? WINHTTP_FLAG_SECURE : 0));
+  if (!request) return winHttpError("WinHttpOpenRequest");
+  for (int attempt = 0;; ++attempt) {
+    if (!sysbind::WinHttpSendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0))
+      return winHttpError("WinHttpSendRequest");
+    if (!sysbind::WinHttpReceiveResponse(request.get(), nullptr)) return winHttpError("WinHttpReceiveResponse");
+    tessel::Result<DWORD> status = statusCode(request.get());
+    if (!status) return status.error();
+    if (*status != HTTP_STATUS_PROXY_AUTH_REQ) return request;
+    if (attempt > 0) return tessel::newError("the proxy refused the user's own sign-in (HTTP status 407)");
+    if (tessel::Result<void> answered = signInToProxy(request.get()); !answered) return answered.error();
+  }
 }
 
 // The body's announced length; none when the server did not say (or said nonsense).
@@ -186,7 +231,11 @@ tessel::Result<void> DownloadFile(const std::string& path, const std::string& ur
   tessel::Result<File> file = OpenFileNoFollow(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
   if (!file) return file.error();
   if (!sysbind::SetEndOfFile(file->get())) return tessel::lastError("SetEndOfFile");
+  return DownloadInto(file->get(), url, limits, progress);
+}
 
+tessel::Result<void> DownloadInto(HANDLE file, const std::string& url, const TransferLimits& limits,
+                                  const DownloadProgress& progress) {
   tessel::Result<Address> address = crackUrl(url);
   if (!address) return address.error();
   // The user's proxy; otherwise default settings: certificates are checked,
@@ -205,7 +254,7 @@ tessel::Result<void> DownloadFile(const std::string& path, const std::string& ur
   if (!status) return alongRoute(status.error(), route);
   if (*status < 200 || *status > 299)
     return alongRoute(tessel::newError("HTTP status " + std::to_string(*status) + ": " + url), route);
-  tessel::Result<void> copied = copyBody(request->get(), file->get(), limits, progress);
+  tessel::Result<void> copied = copyBody(request->get(), file, limits, progress);
   if (!copied) return alongRoute(copied.error(), route);
   return copied;
 }

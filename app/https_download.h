@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/download_job.h"
+#include "app/win_handles.h"
 #include "tessel/result.h"
 
 namespace app {
@@ -30,6 +31,10 @@ struct TransferLimits {
 // Content-Length; a transfer slower than limits allow. When a proxy is set,
 // the error ends with the proxy and where its setting came from.
 tessel::Result<void> DownloadFile(const std::string& path, const std::string& url, const TransferLimits& limits = {},
+                                  const DownloadProgress& progress = {});
+
+// The same into a file the caller opened (for writing, at its start, empty).
+tessel::Result<void> DownloadInto(HANDLE file, const std::string& url, const TransferLimits& limits = {},
                                   const DownloadProgress& progress = {});
 
 }  // namespace app

@@ -1,11 +1,17 @@
 #include "app/job_system_win.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <random>
 #include <thread>
+
+#include "app/admin_only_security_win.h"
+#include "app/child_attributes_win.h"
 
 #include "app/error_stream_win.h"
 #include "app/failure_log_win.h"
 #include "app/no_follow_win.h"
+#include "app/relative_files_win.h"
 #include "app/tessel_wrap.h"
 #include "app/win_handles.h"
 #include "sysbind/text.h"
@@ -29,10 +35,12 @@ tessel::Result<void> writeAll(HANDLE file, const unsigned char* data, std::size_
 namespace {
 
 // A written file held open for reading only: others may read and run it,
-// nobody may write, rename or delete it while the hold lasts.
+// nobody may write, rename or delete it while the hold lasts. The archiver's
+// also holds the folder made for it, which goes with it.
 class WindowsHeldFile : public HeldFile {
  public:
-  WindowsHeldFile(std::string path, File handle) : path(std::move(path)), handle(std::move(handle)) {}
+  WindowsHeldFile(std::string path, File handle, File ownFolder = File())
+      : path(std::move(path)), handle(std::move(handle)), ownFolder(std::move(ownFolder)) {}
   const std::string& Path() const override { return path; }
   tessel::Result<bool> HoldsExactly(std::span<const unsigned char> bytes) override;
   // GetFinalPathNameByHandle's \\?\ path: every link and junction resolved,
@@ -43,15 +51,8 @@ class WindowsHeldFile : public HeldFile {
  private:
   std::string path;
   File handle;
+  File ownFolder;  // opened with DELETE access; none for a part
 };
-
-// Marks the file the handle names for deletion when its last handle closes.
-tessel::Result<void> deleteWhenClosed(HANDLE file) {
-  FILE_DISPOSITION_INFO disposition{TRUE};
-  if (!sysbind::SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition))
-    return tessel::lastError("SetFileInformationByHandle");
-  return tessel::Ok();
-}
 
 // Why no other program of the same user can swap what starts by this path:
 // the file itself cannot be written, renamed or deleted while the hold lasts
@@ -78,27 +79,85 @@ tessel::Result<std::string> WindowsHeldFile::FinalPath() {
 }
 
 tessel::Result<void> WindowsHeldFile::Remove() {
-  // The hold denies deleting to every handle, ours included: a reader that
-  // lets deleting be takes over from it, and a deleter derived from that
-  // reader marks the file, which goes when the last of them closes.
-  constexpr DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-  File reader(sysbind::ReOpenFile(handle.get(), GENERIC_READ, shareAll, 0));
-  if (!reader) return tessel::lastError("ReOpenFile");
-  handle.reset();
-  File deleter(sysbind::ReOpenFile(reader.get(), DELETE, shareAll, 0));
-  if (!deleter) return tessel::lastError("ReOpenFile");
-  return deleteWhenClosed(deleter.get());
+  {
+    // The hold denies deleting to every handle, ours included: a reader that
+    // lets deleting be takes over from it, and a deleter derived from that
+    // reader marks the file, which goes when the last of them closes.
+    constexpr DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    File reader(sysbind::ReOpenFile(handle.get(), GENERIC_READ, shareAll, 0));
+    if (!reader) return tessel::lastError("ReOpenFile");
+    handle.reset();
+    File deleter(sysbind::ReOpenFile(reader.get(), DELETE, shareAll, 0));
+    if (!deleter) return tessel::lastError("ReOpenFile");
+    if (tessel::Result<void> marked = DeleteWhenClosed(deleter.get()); !marked) return marked;
+  }
+  if (!ownFolder) return tessel::Ok();
+  // Empty now: it goes when its handle closes (one that is not stays, as does what is in it).
+  tessel::Result<void> marked = DeleteWhenClosed(ownFolder.get());
+  ownFolder.reset();
+  return marked;
 }
 
-// A folder held open without delete sharing: it cannot be renamed, deleted or
-// replaced by a link until the hold ends.
+// A folder held open without delete or write sharing: it cannot be renamed,
+// deleted or replaced by a link until the hold ends. Its final path is taken
+// once, when it is opened.
 class WindowsHeldFolder : public HeldFolder {
  public:
-  explicit WindowsHeldFolder(File handle) : handle(std::move(handle)) {}
+  WindowsHeldFolder(File handle, std::string finalPath) : handle(std::move(handle)), finalPath(std::move(finalPath)) {}
+  const std::string& FinalPath() const override { return finalPath; }
+  HANDLE Handle() const { return handle.get(); }
 
  private:
   File handle;
+  std::string finalPath;
 };
+
+// What a folder hold asks: listing and passing through, shared for reading only.
+constexpr ACCESS_MASK folderHoldAccess = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES;
+
+// Opens an existing folder by its path, following links (the user's or the
+// system's choice), to make or open things relative to it.
+tessel::Result<File> openParentFolder(const std::string& path) {
+  File folder(sysbind::CreateFile(LongPath(path).c_str(), folderHoldAccess | SYNCHRONIZE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!folder) return tessel::lastError("CreateFile");
+  return folder;
+}
+
+// A name no one can guess ahead: "downloader-" and 16 random hexadecimal digits.
+std::string randomFolderName() {
+  std::random_device random;
+  char digits[17];
+  std::snprintf(digits, sizeof digits, "%08x%08x", random(), random());
+  return std::string("downloader-") + digits;
+}
+
+// Makes a new folder of a random name under parent with the descriptor; a
+// name taken already (by chance, or by someone who guessed) is drawn anew.
+tessel::Result<File> newOwnFolder(HANDLE parent, const void* descriptor, std::string& name) {
+  for (int attempt = 1;; ++attempt) {
+    name = randomFolderName();
+    DWORD code = 0;
+    tessel::Result<File> made =
+        OpenRelative(parent, name, {folderHoldAccess | DELETE, FILE_SHARE_READ, FILE_CREATE, true, descriptor}, &code);
+    if (made || attempt == 4 || (code != ERROR_ALREADY_EXISTS && code != ERROR_FILE_EXISTS)) return made;
+  }
+}
+
+// Turns a written file's handle into a hold for reading that denies writing,
+// renaming and deleting, through handles derived from it. The writer must go
+// before such a hold can be had, and the reader in between must share
+// writing, so a writer that got in meanwhile (or a writable mapping it left)
+// makes the hold fail: the caller then knows the bytes may not be its own.
+tessel::Result<File> holdForReading(File& writer) {
+  File bridge(sysbind::ReOpenFile(writer.get(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0));
+  if (!bridge) return tessel::lastError("ReOpenFile");
+  writer.reset();
+  File held(sysbind::ReOpenFile(bridge.get(), GENERIC_READ, FILE_SHARE_READ, 0));
+  if (!held) return tessel::lastError("ReOpenFile");
+  return held;
+}
 
 tessel::Result<bool> WindowsHeldFile::HoldsExactly(std::span<const unsigned char> bytes) {
   std::vector<unsigned char> buffer(64 * 1024);
@@ -142,39 +201,51 @@ tessel::Result<unsigned long> StartHidden(const std::string& program, const std:
                                           bool wait, Quoting quoting, std::string* errorTail) {
   const std::wstring application = ToUtf16(program);
   std::wstring commandLine = ToUtf16(CommandLine(program, arguments, quoting));
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESHOWWINDOW;
-  startup.wShowWindow = SW_HIDE;
-  // The error stream through a pipe whose write end is the only handle the child inherits.
+  STARTUPINFOEXW startup{};
+  startup.StartupInfo.cb = sizeof startup;
+  startup.StartupInfo.dwFlags = STARTF_USESHOWWINDOW;
+  startup.StartupInfo.wShowWindow = SW_HIDE;
+  tessel::Result<ChildAttributes> attributes = ChildAttributes::Create();
+  if (!attributes) return attributes.error();
+  startup.lpAttributeList = attributes->List();
+  // The error stream through a pipe whose write end is the only handle the
+  // child inherits: named in the handle list, so that no other inheritable
+  // handle of this process (another thread's, say) goes with it.
   std::unique_ptr<ErrorStreamReader> errors;
   if (wait && errorTail) {
     tessel::Result<std::unique_ptr<ErrorStreamReader>> pipe = ErrorStreamReader::Create();
     if (!pipe) return pipe.error();
     errors = std::move(*pipe);
-    startup.dwFlags |= STARTF_USESTDHANDLES;
-    startup.hStdError = errors->ChildEnd();
+    startup.StartupInfo.dwFlags |= STARTF_USESTDHANDLES;
+    startup.StartupInfo.hStdError = errors->ChildEnd();
+    if (tessel::Result<void> only = attributes->InheritOnly({errors->ChildEnd()}); !only) return only.error();
   }
   PROCESS_INFORMATION started{};
   // A waited-for child runs in a job of its own, which the system closes
   // when this process ends (closing the window ends it at once), so that the
-  // child cannot go on alone. It starts suspended until it is in the job.
-  // One not waited for (the explorer) is left free to outlive us.
+  // child cannot go on alone. It is created inside the job; where the system
+  // does not take the job list (Wine 8 may not), it starts suspended until it
+  // has been put in the job, and only then runs. One not waited for (the
+  // explorer) is left free to outlive us.
   tessel::Result<KernelObject> job = wait ? newKillOnCloseJob() : tessel::Result<KernelObject>(KernelObject());
   if (!job) return job.error();
-  const DWORD flags = CREATE_NO_WINDOW | (wait ? CREATE_SUSPENDED : 0);
+  const bool bornInJob = wait && attributes->StartInJob(job->get());
+  const DWORD flags = CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT | (wait ? CREATE_SUSPENDED : 0);
   // The program is named separately, so no search path can substitute another.
   if (!sysbind::CreateProcess(application.c_str(), commandLine.data(), nullptr, nullptr, errors ? TRUE : FALSE, flags,
-                              nullptr, nullptr, &startup, &started))
+                              nullptr, nullptr, &startup.StartupInfo, &started))
     return tessel::lastError("CreateProcess");
   KernelObject process(started.hProcess);
   KernelObject thread(started.hThread);
   if (errors) errors->Start();
   if (!wait) return 0ul;
-  if (!sysbind::AssignProcessToJobObject(job->get(), process.get())) {
-    tessel::Error error = tessel::lastError("AssignProcessToJobObject");
-    (void)sysbind::TerminateProcess(process.get(), 1);
-    return error;
+  BOOL inJob = FALSE;
+  if (!bornInJob || !sysbind::IsProcessInJob(process.get(), job->get(), &inJob) || !inJob) {
+    if (!sysbind::AssignProcessToJobObject(job->get(), process.get())) {
+      tessel::Error error = tessel::lastError("AssignProcessToJobObject");
+      (void)sysbind::TerminateProcess(process.get(), 1);
+      return error;
+    }
   }
   if (sysbind::ResumeThread(thread.get()) == static_cast<DWORD>(-1)) {
     tessel::Error error = tessel::lastError("ResumeThread");
@@ -197,69 +268,76 @@ tessel::Result<std::string> WindowsJobSystem::TempFolder() {
   return sysbind::ToUtf8({buffer, length});
 }
 
-bool WindowsJobSystem::isExistFile(const std::string& path) {
-  if (sysbind::GetFileAttributes(LongPath(path).c_str()) != INVALID_FILE_ATTRIBUTES) return true;
-  const DWORD code = sysbind::GetLastError();
-  return code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND;
-}
-
 tessel::Result<std::shared_ptr<HeldFile>> WindowsJobSystem::ExtractEmbedFile(const std::string& folder,
                                                                              const std::string& name,
                                                                              std::span<const unsigned char> bytes) {
-  // The file is opened by its path once, when it is created; every later
-  // handle is derived from the one before (ReOpenFile opens the same file
-  // through the handle), so no one can slip another file in between writing,
-  // checking and running. At every moment a handle of ours denies deleting
-  // and renaming; from the hold on none of ours writes and none of anyone
-  // else's may (a writer that got in before would make the hold fail, and
-  // bytes changed before it fail the check, which reads through the hold).
-  // One handle throughout cannot be: Windows does not start a program that
-  // is open for writing.
-  const std::string path = JoinPath(folder, name);
-  // CREATE_NEW: whatever is already there is never taken for ours.
-  File created(sysbind::CreateFile(ToUtf16(path).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!created) return tessel::lastError("CreateFile");
-  if (tessel::Result<void> written = writeAll(created.get(), bytes.data(), bytes.size()); !written) {
+  // The folder and the file are made new, relative to the handle before
+  // them, with a descriptor that lets only administrators at them: nothing
+  // already under folder is ever taken for ours, deleted or replaced, and no
+  // process of the user that is not elevated can open the file for writing,
+  // from its creation on (the moment between writing and the hold included),
+  // nor delete, rename or re-point the folder. The file is opened once, when
+  // it is created; every later handle is derived from the one before
+  // (ReOpenFile), so no one can slip another file in between writing,
+  // checking and running. One handle throughout cannot be: Windows does not
+  // start a program that is open for writing.
+  tessel::Result<File> parent = openParentFolder(folder);
+  if (!parent) return parent.error();
+  const std::vector<unsigned char> adminsOnly = AdministratorsOnlyDescriptor();
+  std::string ownName;
+  tessel::Result<File> own = newOwnFolder(parent->get(), adminsOnly.data(), ownName);
+  if (!own) return own.error();
+  tessel::Result<File> created =
+      OpenRelative(own->get(), name, {GENERIC_WRITE | DELETE, FILE_SHARE_READ, FILE_CREATE, false, adminsOnly.data()});
+  if (!created) {
+    (void)DeleteWhenClosed(own->get());
+    return created.error();
+  }
+  tessel::Result<void> written = writeAll(created->get(), bytes.data(), bytes.size());
+  tessel::Result<File> held = written ? holdForReading(*created) : tessel::Result<File>(written.error());
+  if (!held) {
     // A half-written archiver must not be left for anyone to run.
-    (void)deleteWhenClosed(created.get());
-    return written.error();
+    if (*created) (void)DeleteWhenClosed(created->get());
+    created->reset();
+    (void)DeleteWhenClosed(own->get());
+    return held.error();
   }
-  // A reader beside the writer (so it must let the writer be), then the
-  // writer goes and the hold takes over: reading shared (the archiver's
-  // start reads it), nothing else.
-  File bridge(sysbind::ReOpenFile(created.get(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0));
-  if (!bridge) {
-    tessel::Error error = tessel::lastError("ReOpenFile");
-    (void)deleteWhenClosed(created.get());
-    return error;
-  }
-  created.reset();
-  File held(sysbind::ReOpenFile(bridge.get(), GENERIC_READ, FILE_SHARE_READ, 0));
-  if (!held) return tessel::lastError("ReOpenFile");
-  return std::shared_ptr<HeldFile>(std::make_shared<WindowsHeldFile>(path, std::move(held)));
+  const std::string path = JoinPath(JoinPath(folder, ownName), name);
+  return std::shared_ptr<HeldFile>(std::make_shared<WindowsHeldFile>(path, std::move(*held), std::move(*own)));
 }
 
-tessel::Result<void> WindowsJobSystem::CreateFolder(const std::string& path) {
-  if (!sysbind::CreateDirectory(LongPath(path).c_str(), nullptr)) return tessel::lastError("CreateDirectory");
-  return tessel::Ok();
-}
-
-tessel::Result<std::shared_ptr<HeldFolder>> WindowsJobSystem::HoldFolder(const std::string& path) {
-  tessel::Result<File> folder = OpenFolderNoFollow(path);
+tessel::Result<std::shared_ptr<HeldFolder>> WindowsJobSystem::HoldFolder(const std::string& parent,
+                                                                         const std::string& name) {
+  tessel::Result<File> under = openParentFolder(parent);
+  if (!under) return under.error();
+  tessel::Result<File> folder = OpenRelative(under->get(), name, {folderHoldAccess, FILE_SHARE_READ, FILE_OPEN_IF, true});
   if (!folder) return folder.error();
-  return std::shared_ptr<HeldFolder>(std::make_shared<WindowsHeldFolder>(std::move(*folder)));
+  tessel::Result<std::string> finalPath = FinalPathOf(folder->get());
+  if (!finalPath) return finalPath.error();
+  return std::shared_ptr<HeldFolder>(std::make_shared<WindowsHeldFolder>(std::move(*folder), std::move(*finalPath)));
 }
 
-tessel::Result<void> WindowsJobSystem::RemoveFile(const std::string& path) {
-  // Never by the path: a same-user process can make any folder of it, or the
-  // name itself, lead to another file, which an elevated deletion would take.
-  return DeleteFileNoFollow(path);
-}
-
-tessel::Result<void> WindowsJobSystem::DownloadFile(const std::string& path, const std::string& url,
-                                                    const DownloadProgress& progress) {
-  return app::DownloadFile(path, url, limits, progress);
+tessel::Result<std::shared_ptr<HeldFile>> WindowsJobSystem::DownloadFile(HeldFolder& folder, const std::string& name,
+                                                                         const std::string& url,
+                                                                         const DownloadProgress& progress) {
+  auto* held = dynamic_cast<WindowsHeldFolder*>(&folder);
+  if (!held) return tessel::newError("DownloadFile: not a folder held by this system");
+  // An existing part is opened as itself and only then truncated; a missing
+  // one is made new (FILE_CREATE fails rather than follow what a link names).
+  const RelativeOpen writing{GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, FILE_OPEN, false};
+  DWORD code = 0;
+  tessel::Result<File> part = OpenRelative(held->Handle(), name, writing, &code);
+  if (!part && code == ERROR_FILE_NOT_FOUND)
+    part = OpenRelative(held->Handle(), name, {writing.access, writing.sharing, FILE_CREATE, false});
+  if (!part) return part.error();
+  if (!sysbind::SetEndOfFile(part->get())) return tessel::lastError("SetEndOfFile");
+  if (tessel::Result<void> stored = DownloadInto(part->get(), url, limits, progress); !stored) return stored.error();
+  tessel::Result<File> kept = holdForReading(*part);
+  if (!kept)
+    return tessel::newError("the part cannot be held against writing (another program opened it meanwhile?): " +
+                            kept.error().Message());
+  return std::shared_ptr<HeldFile>(
+      std::make_shared<WindowsHeldFile>(JoinPath(held->FinalPath(), name), std::move(*kept)));
 }
 
 tessel::Result<unsigned long> WindowsJobSystem::execCommandRun(const std::string& program,

@@ -15,20 +15,23 @@ class WindowsJobSystem : public JobSystem {
 
   // GetTempPath's folder; an error when it names none.
   tessel::Result<std::string> TempFolder() override;
-  bool isExistFile(const std::string& path) override;
-  // Written with CREATE_NEW, then held through a handle derived from the
+  // A new folder under folder, named at random and made with the
+  // administrators-only descriptor (admin_only_security_win.h), and in it the
+  // file, made new with the same descriptor, both relative to the handles
+  // before them. The file is then held through a handle derived from the
   // writing one (never reopened by its path), for reading with sharing that
   // denies writing, renaming and deleting while the hold lasts.
   tessel::Result<std::shared_ptr<HeldFile>> ExtractEmbedFile(const std::string& folder, const std::string& name,
                                                              std::span<const unsigned char> bytes) override;
-  tessel::Result<void> CreateFolder(const std::string& path) override;
-  // Opened without following links (no_follow_win.h) and held without delete sharing.
-  tessel::Result<std::shared_ptr<HeldFolder>> HoldFolder(const std::string& path) override;
-  // The entry itself, through a handle opened without following links; a
-  // link or a file reached through one is refused (DeleteFileNoFollow).
-  tessel::Result<void> RemoveFile(const std::string& path) override;
-  tessel::Result<void> DownloadFile(const std::string& path, const std::string& url,
-                                    const DownloadProgress& progress) override;
+  // parent opened by its path once (the user's choice, links and all), name
+  // made or opened relative to it (relative_files_win.h) and held without
+  // delete or write sharing; its final path is taken then.
+  tessel::Result<std::shared_ptr<HeldFolder>> HoldFolder(const std::string& parent, const std::string& name) override;
+  // The part created or truncated relative to the folder's hold, written, then
+  // held for reading with sharing that denies writing, renaming and deleting.
+  tessel::Result<std::shared_ptr<HeldFile>> DownloadFile(HeldFolder& folder, const std::string& name,
+                                                         const std::string& url,
+                                                         const DownloadProgress& progress) override;
   tessel::Result<unsigned long> execCommandRun(const std::string& program, const std::vector<std::string>& arguments,
                                                std::string& errorTail) override;
   // explorer.exe from the Windows folder, given the folder as its one quoted argument.

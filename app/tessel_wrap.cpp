@@ -145,6 +145,12 @@ tessel::LineEdit* WinResMgr::LineEdit(bool readOnly) {
   if (!made) return nullptr;
   tessel::LineEdit* edit = keep(std::move(*made));
   (void)edit->SetReadOnly(readOnly);
+  // A label just before the field in the same container names it for screen
+  // readers, as the system names an edit after the static text before it.
+  if (widgets.size() >= 2)
+    if (auto* label = dynamic_cast<tessel::Label*>(widgets[widgets.size() - 2].get());
+        label && label->Parent() == edit->Parent())
+      (void)label->SetLabelFor(edit);
   tessel::TraceStartupStep("line edit");
   return edit;
 }

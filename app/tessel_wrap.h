@@ -68,6 +68,8 @@ class WinResMgr {
   tessel::CheckBox* CheckBox(std::string_view text, bool checked, std::function<void()> handler);
   // A push button; handler runs on every click.
   tessel::PushButton* PushButton(std::string_view text, std::function<void()> handler);
+  // A line edit; a label made just before it in the same container names it
+  // for screen readers (Label::SetLabelFor).
   tessel::LineEdit* LineEdit(bool readOnly);
 
   // Centres the window on the desktop.

@@ -10,6 +10,7 @@
 #include "archiver/central_directory.h"
 #include "archiver/end_of_central_directory.h"
 #include "archiver/entry_decoder.h"
+#include "archiver/entry_survey.h"
 #include "archiver/extra_fields.h"
 #include "archiver/extraction_batch.h"
 #include "archiver/file_volumes.h"
@@ -17,6 +18,7 @@
 #include "archiver/output_folder.h"
 #include "archiver/path_safety.h"
 #include "archiver/platform.h"
+#include "archiver/temporary_names.h"
 #include "archiver/work_pool.h"
 
 namespace archiver {
@@ -74,8 +76,9 @@ struct WorkerTools {
 // told to the reporter in directory order.
 class Extraction {
  public:
-  Extraction(const Options& options, Reporter& reporter, FileVolumes& volumes, OutputFolder& output, unsigned threads)
-      : options_(options), reporter_(reporter), volumes_(volumes), output_(output), pool_(threads) {
+  Extraction(const Options& options, Reporter& reporter, FileVolumes& volumes, OutputFolder& output,
+             const EntrySurvey& survey, unsigned threads)
+      : options_(options), reporter_(reporter), volumes_(volumes), output_(output), survey_(survey), pool_(threads) {
     for (unsigned worker = 0; worker < threads; ++worker)
       tools_.push_back(std::make_unique<WorkerTools>(options.archive, volumes.Count()));
   }
@@ -86,8 +89,8 @@ class Extraction {
   void RestoreFolderTimes(const CentralDirectoryLocation& location);
 
  private:
-  // Decodes and checks the name, then plans the entry as a file or a folder.
-  void planEntry(const CentralEntry& entry);
+  // Decodes and checks the name, then plans the entry (the index-th in the directory) as a file or a folder.
+  void planEntry(const CentralEntry& entry, std::uint64_t index);
   // Checks a file entry, makes its folder and adds it to the batch.
   void planFile(const CentralEntry& entry, std::size_t report, const SafePath& path);
   // Creates the entry's folder (its time is set in pass 2).
@@ -103,6 +106,7 @@ class Extraction {
   // Planning uses it on the extraction's thread. While a batch runs, workers call
   // CreateTemporary under temporaryLock_, and Commit and Discard, which change nothing in it.
   OutputFolder& output_;
+  const EntrySurvey& survey_;
   std::mutex temporaryLock_;
   ExtractionBatch batch_;
   std::vector<std::unique_ptr<WorkerTools>> tools_;  // one per worker, by worker number
@@ -128,16 +132,20 @@ void Extraction::ExtractEntries(const CentralDirectoryLocation& location) {
       return;
     }
     if (!*entry) break;
-    planEntry(**entry);
+    planEntry(**entry, reader.Count() - 1);
     if (batch_.Full()) runBatch();
   }
   runBatch();
 }
 
-void Extraction::planEntry(const CentralEntry& entry) {
+void Extraction::planEntry(const CentralEntry& entry, std::uint64_t index) {
   auto name = entryName(entry);
   if (!name) {
     batch_.Report(batch_.AddReport(displayName(entry, name))).Refused("its " + name.error().Message());
+    return;
+  }
+  if (survey_.Overlaps(index)) {
+    batch_.Report(batch_.AddReport(*name)).Refused("its data overlap those of another entry (a crafted archive)");
     return;
   }
   auto path = SafeRelativePath(*name);
@@ -177,7 +185,8 @@ void Extraction::planFile(const CentralEntry& entry, std::size_t report, const S
     return;
   }
   std::string finalPath = JoinPath(*folder, path.components.back());
-  PathKind existing = QueryPath(finalPath);
+  std::shared_ptr<const Folder> held = output_.Held(*folder);
+  PathKind existing = held->Query(path.components.back());
   if (existing == PathKind::Directory) {
     batch_.Report(report).Error("a folder of that name is in the way");
     return;
@@ -186,7 +195,6 @@ void Extraction::planFile(const CentralEntry& entry, std::size_t report, const S
     batch_.Report(report).Warning("a file of that name exists and was kept (-y replaces it)");
     return;
   }
-  std::shared_ptr<const Folder> held = output_.Held(*folder);
   if (held != lastHeldFolder_) {
     lastHeldFolder_ = held;
     ++heldFoldersInBatch_;
@@ -246,12 +254,21 @@ void Extraction::RestoreFolderTimes(const CentralDirectoryLocation& location) {
     if (!name) continue;
     auto path = SafeRelativePath(*name);
     if (!path || !isFolderEntry(**entry, *path) || path->components.empty()) continue;
-    std::string folder = output_.Root();
-    for (const std::string& component : path->components) folder = JoinPath(folder, component);
-    if (QueryPath(folder) != PathKind::Directory) continue;  // its creation failed and was reported
     std::optional<FileTime> time = modificationTime(**entry);
-    if (time && !SetDirectoryTime(folder, *time))
-      reporter_.EntryWarning(*name, "its modification time could not be restored");
+    if (!time) continue;
+    // Down from the held root, each folder opened as itself: a link put on the way is not followed.
+    std::optional<Folder> folder;
+    bool reached = true;
+    for (const std::string& component : path->components) {
+      auto child = (folder ? *folder : output_.RootFolder()).OpenExistingChild(component);
+      if (!child) {
+        reached = false;  // its creation failed and was reported
+        break;
+      }
+      folder = std::move(*child);
+    }
+    if (!reached) continue;
+    if (!folder->SetModificationTime(*time)) reporter_.EntryWarning(*name, "its modification time could not be restored");
   }
 }
 
@@ -261,6 +278,16 @@ unsigned threadCount(const Options& options, std::uint64_t entries) {
   unsigned threads = options.threads;
   if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, defaultMaxThreads);
   return static_cast<unsigned>(std::clamp<std::uint64_t>(entries, 1, threads));
+}
+
+// Whether the entries fit on the output drive, before anything is written
+// (a full disk found midway leaves a half product).
+tessel::Result<void> checkRoom(const EntrySurvey& survey, const Folder& output) {
+  auto free = output.FreeSpace();
+  if (!free) return free.error();
+  if (survey.declaredBytes <= *free) return tessel::Ok();
+  return tessel::newError("not enough free space: the entries need " + std::to_string(survey.declaredBytes) +
+                          " bytes, but the output drive has " + std::to_string(*free) + " bytes free");
 }
 
 }  // namespace
@@ -276,12 +303,20 @@ void ExtractArchive(const Options& options, Reporter& reporter) {
     reporter.ArchiveError(location.error().Message());
     return;
   }
+  EntrySurvey survey = SurveyEntries(volumes, *location);
   auto output = OutputFolder::Create(options.outputFolder);
   if (!output) {
     reporter.ArchiveError(output.error().Message());
     return;
   }
-  Extraction extraction(options, reporter, volumes, *output, threadCount(options, location->entryCount));
+  // A stopped earlier run may have left temporaries: the finished folder holds the product only.
+  for (const std::string& failure : RemoveLeftoverTemporaries(output->RootFolder()))
+    reporter.EntryWarning(".7za-*.tmp", "a temporary file of an earlier run was kept: " + failure);
+  if (auto room = checkRoom(survey, output->RootFolder()); !room) {
+    reporter.ArchiveError(room.error().Message());
+    return;
+  }
+  Extraction extraction(options, reporter, volumes, *output, survey, threadCount(options, location->entryCount));
   extraction.ExtractEntries(*location);
   extraction.RestoreFolderTimes(*location);
 }

@@ -4,7 +4,12 @@
 
 #include <string>
 
+#include "archiver/bzip2_decoder.h"
+#include "archiver/deflate64_decoder.h"
 #include "archiver/entry_decoder.h"
+#include "archiver/lzma_method.h"
+#include "archiver/xz_decoder.h"
+#include "archiver/ppmd_decoder.h"
 
 namespace archiver {
 
@@ -37,6 +42,11 @@ tessel::Result<void> DecodedOutput::Write(Bytes bytes) {
 std::unique_ptr<MethodDecoder> MakeMethodDecoder(std::uint16_t method) {
   switch (method) {
     // Each method's decoder registers here: case <method>: return std::make_unique<...>();
+    case 9: return std::make_unique<Deflate64Decoder>();
+    case 12: return std::make_unique<Bzip2Decoder>();
+    case lzmaMethod: return std::make_unique<ZipLzmaDecoder>();
+    case xzMethod: return std::make_unique<XzDecoder>();
+    case 98: return std::make_unique<PpmdDecoder>();
     default: return nullptr;
   }
 }

@@ -1,6 +1,6 @@
 #include "archiver/output_folder.h"
 
-#include <cstdio>
+#include "archiver/temporary_names.h"
 
 namespace archiver {
 
@@ -46,14 +46,12 @@ tessel::Result<PendingFile> OutputFolder::CreateTemporary(const std::string& fol
 }
 
 tessel::Result<PendingFile> OutputFolder::CreateTemporary(std::shared_ptr<const Folder> held) {
-  const std::string folder = held->Path();
   // A name no archive is likely to hold; taken names are skipped.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    char name[48];
-    std::snprintf(name, sizeof name, ".7za-%08x-%u.tmp", processId_, ++temporaryCounter_);
-    auto file = held->CreateNewFile(name);
-    if (file) return PendingFile{JoinPath(folder, name), std::move(*file), held, name};
-    if (QueryPath(JoinPath(folder, name)) == PathKind::Missing) return file.error();
+    std::string name = TemporaryName(processId_, ++temporaryCounter_);
+    auto file = held->CreateTemporary(name);
+    if (file) return PendingFile{std::move(*file), held, std::move(name)};
+    if (held->Query(name) == PathKind::Missing) return file.error();
   }
   return tessel::newError("cannot find a free temporary name in the folder");
 }
@@ -61,23 +59,14 @@ tessel::Result<PendingFile> OutputFolder::CreateTemporary(std::shared_ptr<const 
 tessel::Result<void> OutputFolder::Commit(PendingFile& pending, const std::string& finalPath) {
   // The final name, in the pending file's own held folder.
   const std::string prefix = JoinPath(pending.folder->Path(), "");
-  tessel::Result<void> closed = tessel::Ok();
   if (finalPath.size() <= prefix.size() || finalPath.compare(0, prefix.size(), prefix) != 0 ||
-      finalPath.find_first_of("/\\", prefix.size()) != std::string::npos)
-    closed = tessel::newError("'" + finalPath + "' is not in the folder of its temporary file");
-  if (closed) closed = pending.file.Close();
-  if (closed) closed = pending.folder->MoveReplacing(pending.temporaryName, finalPath.substr(prefix.size()));
-  if (!closed) {
-    (void)pending.file.Close();
-    (void)pending.folder->RemoveFile(pending.temporaryName);
-    return closed;
+      finalPath.find_first_of("/\\", prefix.size()) != std::string::npos) {
+    Discard(pending);
+    return tessel::newError("'" + finalPath + "' is not in the folder of its temporary file");
   }
-  return tessel::Ok();
+  return pending.folder->CommitTemporary(pending.file, pending.temporaryName, finalPath.substr(prefix.size()));
 }
 
-void OutputFolder::Discard(PendingFile& pending) {
-  (void)pending.file.Close();
-  (void)pending.folder->RemoveFile(pending.temporaryName);
-}
+void OutputFolder::Discard(PendingFile& pending) { pending.folder->DiscardTemporary(pending.file, pending.temporaryName); }
 
 }  // namespace archiver

@@ -14,10 +14,10 @@
 
 namespace archiver {
 
-// A file being written under a temporary name in its final folder, which
-// stays held until the file is committed or discarded.
+// A file being written under a temporary name (or none, see
+// Folder::CreateTemporary) in its final folder, which stays held until the
+// file is committed or discarded.
 struct PendingFile {
-  std::string temporaryPath;
   File file;
   std::shared_ptr<const Folder> folder;
   std::string temporaryName;
@@ -31,6 +31,8 @@ class OutputFolder {
   static tessel::Result<OutputFolder> Create(const std::string& path);
 
   const std::string& Root() const noexcept { return root_; }
+  // The output folder itself, held.
+  const Folder& RootFolder() const noexcept { return *rootFolder_; }
   // Creates the folders root/components[0]/.../components[n-1] as needed and
   // returns the path of the last; an existing file (or link) in the way is an
   // error. The folders stay held until another chain is asked for.
@@ -44,10 +46,10 @@ class OutputFolder {
   tessel::Result<PendingFile> CreateTemporary(const std::string& folder);
   // Creates a new, empty file with a name of its own in a folder Held gave.
   tessel::Result<PendingFile> CreateTemporary(std::shared_ptr<const Folder> held);
-  // Closes the pending file and renames it to finalPath, replacing a file there;
-  // on failure the temporary file is deleted.
+  // Makes the pending file the file finalPath, replacing a file there, and
+  // closes it; on failure the temporary file is gone.
   tessel::Result<void> Commit(PendingFile& pending, const std::string& finalPath);
-  // Closes and deletes the pending file.
+  // Closes the pending file and lets it go.
   void Discard(PendingFile& pending);
 
  private:

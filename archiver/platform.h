@@ -23,8 +23,6 @@ class File {
  public:
   // Opens an existing file for reading.
   static Result<File> OpenRead(const std::string& path);
-  // Creates a new file for writing; fails when the path exists already.
-  static Result<File> CreateNew(const std::string& path);
 
   bool IsOpen() const noexcept;
   // The file's size in bytes.
@@ -41,30 +39,60 @@ class File {
  private:
   friend class Folder;
   NativeHandle handle_;
-  std::string path_;  // for error texts
+  std::string path_;     // for error texts
+  bool unnamed_ = false;  // POSIX: a temporary made without a name (O_TMPFILE)
 };
 
-// A folder held open while entries are written into it, so that what is made
-// in it lands in it even if someone swaps a link into its path meanwhile:
-// on POSIX its descriptor, relative to which every file is made (openat with
-// O_NOFOLLOW); on Windows a handle opened as itself (FILE_FLAG_OPEN_REPARSE_POINT)
-// without delete or write sharing, which keeps the folder from being renamed,
-// removed or made into a junction while it is held. Move-only.
+enum class PathKind { Missing, File, Directory, Other };
+
+// One name in a folder and what it is (a link, junction or other reparse point is Other).
+struct FolderEntry {
+  std::string name;
+  PathKind kind = PathKind::Other;
+};
+
+// A folder held open while entries are written into it, relative to which
+// every file and folder in it is made, opened, renamed and deleted, so that
+// what is made in it lands in it even if someone swaps a link into its path
+// meanwhile: on POSIX its descriptor (openat and the other *at calls, links
+// never followed); on Windows its handle, as the RootDirectory of NtCreateFile
+// and of renames, without delete sharing (it cannot be renamed or removed
+// while held). No path string is resolved again after the root. Move-only.
 class Folder {
  public:
-  // Opens an existing folder: the output folder as the command line names it.
+  // Opens the output folder once, as the command line names it (an absolute
+  // path of AbsoluteFolderPath). On Windows a folder whose final path differs
+  // from path (a link or junction on the way) is refused.
   static Result<Folder> OpenRoot(const std::string& path);
   // Creates the folder name in this one if missing and opens it; a link,
   // junction or other reparse point (or a file) of that name is an error.
   Result<Folder> OpenChild(std::string_view name) const;
-  // Creates a new file name in this folder; fails when anything, a link
-  // included, has that name already.
-  Result<File> CreateNewFile(std::string_view name) const;
-  // Renames from to to in this folder, replacing a file there (a link there
-  // is replaced itself, never followed).
-  Result<void> MoveReplacing(std::string_view from, std::string_view to) const;
-  // Deletes the file name in this folder.
-  Result<void> RemoveFile(std::string_view name) const;
+  // Opens the existing folder name in this one; a link, a file or nothing of
+  // that name is an error.
+  Result<Folder> OpenExistingChild(std::string_view name) const;
+  // Creates a new file name in this folder that the system removes when it is
+  // closed or the process ends, unless CommitTemporary made it a file first
+  // (Windows: the delete disposition set at creation; POSIX: an unnamed file
+  // where the system has them, else the file name). Fails when anything, a
+  // link included, has that name already.
+  Result<File> CreateTemporary(std::string_view name) const;
+  // Makes the temporary file (created as name) the file to in this folder,
+  // replacing a file there (a link there is replaced itself, never followed),
+  // and closes it. On failure the temporary is gone.
+  Result<void> CommitTemporary(File& file, std::string_view name, std::string_view to) const;
+  // Closes a temporary file (created as name) and removes it.
+  void DiscardTemporary(File& file, std::string_view name) const;
+  // Deletes name in this folder when it is a plain file (true); a link,
+  // folder or anything else of that name is kept (false).
+  Result<bool> RemovePlainFile(std::string_view name) const;
+  // What, if anything, is name in this folder (links are not followed).
+  PathKind Query(std::string_view name) const;
+  // The names in this folder.
+  Result<std::vector<FolderEntry>> List() const;
+  // Sets this folder's last-modification time.
+  Result<void> SetModificationTime(FileTime time) const;
+  // The bytes this process may still write on the folder's volume.
+  Result<std::uint64_t> FreeSpace() const;
 
   const std::string& Path() const noexcept { return path_; }
 
@@ -73,20 +101,10 @@ class Folder {
   std::string path_;
 };
 
-enum class PathKind { Missing, File, Directory, Other };
-
 // What, if anything, is at path (symbolic links are not followed).
 PathKind QueryPath(const std::string& path);
-// Creates one folder; success when a folder (not a link to one) is there already.
-Result<void> MakeDirectory(const std::string& path);
 // Creates an absolute folder path and any missing folders above it.
 Result<void> MakeDirectoryTree(const std::string& path);
-// Renames from to to, replacing a file that is there.
-Result<void> MoveReplacing(const std::string& from, const std::string& to);
-// Deletes a file.
-Result<void> RemoveFile(const std::string& path);
-// Sets a folder's last-modification time.
-Result<void> SetDirectoryTime(const std::string& path, FileTime time);
 
 // path joined with one more component, with the platform's separator.
 std::string JoinPath(const std::string& path, std::string_view component);

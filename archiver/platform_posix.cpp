@@ -1,9 +1,11 @@
 // The platform layer on POSIX systems (the host build for tests, fuzzing and
 // benchmarks).
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <iconv.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -29,14 +31,6 @@ Result<File> File::OpenRead(const std::string& path) {
   File file;
   file.handle_ = NativeHandle(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!file.IsOpen()) return systemError("cannot open", path);
-  file.path_ = path;
-  return file;
-}
-
-Result<File> File::CreateNew(const std::string& path) {
-  File file;
-  file.handle_ = NativeHandle(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
-  if (!file.IsOpen()) return systemError("cannot create", path);
   file.path_ = path;
   return file;
 }
@@ -101,44 +95,179 @@ Result<Folder> Folder::OpenRoot(const std::string& path) {
   return folder;
 }
 
+namespace {
+
+// Opens the folder name in parent without following a link of that name.
+Result<NativeHandle> openChildFolder(int parent, const std::string& name, const std::string& path) {
+  // O_NOFOLLOW: a link of that name fails here instead of being entered.
+  NativeHandle handle(::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!handle) {
+    if (errno == ELOOP || errno == ENOTDIR)
+      return tessel::newError("'" + path + "' exists and is not a plain folder (a file or a link)");
+    return systemError("cannot open the folder", path);
+  }
+  return handle;
+}
+
+}  // namespace
+
 Result<Folder> Folder::OpenChild(std::string_view name) const {
   const std::string child(name);
   Folder folder;
   folder.path_ = JoinPath(path_, name);
   if (::mkdirat(handle_.get(), child.c_str(), 0777) != 0 && errno != EEXIST)
     return systemError("cannot create the folder", folder.path_);
-  // O_NOFOLLOW: a link of that name fails here instead of being entered.
-  folder.handle_ =
-      NativeHandle(::openat(handle_.get(), child.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (!folder.handle_) {
-    if (errno == ELOOP || errno == ENOTDIR)
-      return tessel::newError("'" + folder.path_ + "' exists and is not a plain folder (a file or a link)");
-    return systemError("cannot open the folder", folder.path_);
-  }
+  auto handle = openChildFolder(handle_.get(), child, folder.path_);
+  if (!handle) return handle.error();
+  folder.handle_ = std::move(*handle);
   return folder;
 }
 
-Result<File> Folder::CreateNewFile(std::string_view name) const {
+Result<Folder> Folder::OpenExistingChild(std::string_view name) const {
+  Folder folder;
+  folder.path_ = JoinPath(path_, name);
+  auto handle = openChildFolder(handle_.get(), std::string(name), folder.path_);
+  if (!handle) return handle.error();
+  folder.handle_ = std::move(*handle);
+  return folder;
+}
+
+Result<File> Folder::CreateTemporary(std::string_view name) const {
   const std::string child(name);
   File file;
   file.path_ = JoinPath(path_, name);
+#ifdef O_TMPFILE
+  // Unnamed until committed: nothing of it outlives the process.
+  file.handle_ = NativeHandle(::openat(handle_.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+  if (file.IsOpen()) {
+    file.unnamed_ = true;
+    return file;
+  }
+  // Systems and file systems without unnamed files make a named one.
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT)
+    return systemError("cannot create", file.path_);
+#endif
   file.handle_ =
       NativeHandle(::openat(handle_.get(), child.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
   if (!file.IsOpen()) return systemError("cannot create", file.path_);
   return file;
 }
 
-Result<void> Folder::MoveReplacing(std::string_view from, std::string_view to) const {
-  const std::string source(from), target(to);
-  if (::renameat(handle_.get(), source.c_str(), handle_.get(), target.c_str()) != 0)
-    return systemError("cannot rename the file to", JoinPath(path_, to));
+namespace {
+
+// Gives the unnamed file a name in folder; EEXIST when the name is taken.
+int linkUnnamed(int file, int folder, const char* name) {
+  // Through /proc, which needs no privilege, else by the descriptor itself.
+  char procPath[64];
+  std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", file);
+  if (::linkat(AT_FDCWD, procPath, folder, name, AT_SYMLINK_FOLLOW) == 0) return 0;
+  if (errno == EEXIST) return EEXIST;
+  if (::linkat(file, "", folder, name, AT_EMPTY_PATH) == 0) return 0;
+  return errno;
+}
+
+}  // namespace
+
+Result<void> Folder::CommitTemporary(File& file, std::string_view name, std::string_view to) const {
+  const std::string temporary(name), target(to);
+  const std::string targetPath = JoinPath(path_, to);
+  if (file.unnamed_) {
+    // A name of its own first, then over the target: a link never replaces a file.
+    int linked = linkUnnamed(file.handle_.get(), handle_.get(), target.c_str());
+    if (linked == EEXIST) {
+      linked = linkUnnamed(file.handle_.get(), handle_.get(), temporary.c_str());
+      if (linked == 0 && ::renameat(handle_.get(), temporary.c_str(), handle_.get(), target.c_str()) != 0) {
+        linked = errno;
+        ::unlinkat(handle_.get(), temporary.c_str(), 0);
+      }
+    }
+    if (linked != 0) {
+      (void)file.Close();
+      return systemError("cannot rename the file to", targetPath, linked);
+    }
+    if (auto closed = file.Close(); !closed) {
+      ::unlinkat(handle_.get(), target.c_str(), 0);
+      return closed;
+    }
+    return tessel::Ok();
+  }
+  if (auto closed = file.Close(); !closed) {
+    ::unlinkat(handle_.get(), temporary.c_str(), 0);
+    return closed;
+  }
+  if (::renameat(handle_.get(), temporary.c_str(), handle_.get(), target.c_str()) != 0) {
+    int code = errno;
+    ::unlinkat(handle_.get(), temporary.c_str(), 0);
+    return systemError("cannot rename the file to", targetPath, code);
+  }
   return tessel::Ok();
 }
 
-Result<void> Folder::RemoveFile(std::string_view name) const {
+void Folder::DiscardTemporary(File& file, std::string_view name) const {
+  bool named = !file.unnamed_;
+  (void)file.Close();
+  if (named) ::unlinkat(handle_.get(), std::string(name).c_str(), 0);
+}
+
+Result<bool> Folder::RemovePlainFile(std::string_view name) const {
   const std::string child(name);
+  if (Query(name) != PathKind::File) return false;
+  // unlinkat removes a name, never what a link names.
   if (::unlinkat(handle_.get(), child.c_str(), 0) != 0) return systemError("cannot delete", JoinPath(path_, name));
+  return true;
+}
+
+PathKind Folder::Query(std::string_view name) const {
+  struct stat status;
+  if (::fstatat(handle_.get(), std::string(name).c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno == ENOENT || errno == ENOTDIR ? PathKind::Missing : PathKind::Other;
+  if (S_ISREG(status.st_mode)) return PathKind::File;
+  if (S_ISDIR(status.st_mode)) return PathKind::Directory;
+  return PathKind::Other;
+}
+
+Result<std::vector<FolderEntry>> Folder::List() const {
+  // A descriptor of its own: the listing moves its position.
+  int listed = ::openat(handle_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listed < 0) return systemError("cannot list the folder", path_);
+  DIR* directory = ::fdopendir(listed);
+  if (!directory) {
+    int code = errno;
+    ::close(listed);
+    return systemError("cannot list the folder", path_, code);
+  }
+  std::vector<FolderEntry> entries;
+  errno = 0;
+  while (const dirent* entry = ::readdir(directory)) {
+    std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    PathKind kind = entry->d_type == DT_REG ? PathKind::File
+                    : entry->d_type == DT_DIR ? PathKind::Directory
+                    : entry->d_type == DT_UNKNOWN ? Query(name)
+                                                  : PathKind::Other;
+    entries.push_back(FolderEntry{std::move(name), kind});
+  }
+  int code = errno;
+  ::closedir(directory);
+  if (code != 0) return systemError("cannot list the folder", path_, code);
+  return entries;
+}
+
+Result<void> Folder::SetModificationTime(FileTime time) const {
+  UnixTime unix = UnixFromFileTime(time);
+  struct timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;  // access time stays
+  times[1].tv_sec = static_cast<time_t>(unix.seconds);
+  times[1].tv_nsec = static_cast<long>(unix.nanoseconds);
+  if (::futimens(handle_.get(), times) != 0) return systemError("cannot set the time of", path_);
   return tessel::Ok();
+}
+
+Result<std::uint64_t> Folder::FreeSpace() const {
+  struct statvfs status;
+  if (::fstatvfs(handle_.get(), &status) != 0) return systemError("cannot query the free space of", path_);
+  return static_cast<std::uint64_t>(status.f_bavail) * status.f_frsize;
 }
 
 PathKind QueryPath(const std::string& path) {
@@ -147,16 +276,6 @@ PathKind QueryPath(const std::string& path) {
   if (S_ISREG(status.st_mode)) return PathKind::File;
   if (S_ISDIR(status.st_mode)) return PathKind::Directory;
   return PathKind::Other;
-}
-
-Result<void> MakeDirectory(const std::string& path) {
-  if (::mkdir(path.c_str(), 0777) == 0) return tessel::Ok();
-  int code = errno;
-  if (code == EEXIST) {
-    if (QueryPath(path) == PathKind::Directory) return tessel::Ok();
-    return tessel::newError("'" + path + "' exists and is not a plain folder (a file or a link)");
-  }
-  return systemError("cannot create the folder", path, code);
 }
 
 Result<void> MakeDirectoryTree(const std::string& path) {
@@ -170,28 +289,6 @@ Result<void> MakeDirectoryTree(const std::string& path) {
     if (auto parent = MakeDirectoryTree(path.substr(0, separator)); !parent) return parent;
   if (::mkdir(path.c_str(), 0777) == 0 || errno == EEXIST) return tessel::Ok();
   return systemError("cannot create the folder", path);
-}
-
-Result<void> MoveReplacing(const std::string& from, const std::string& to) {
-  if (::rename(from.c_str(), to.c_str()) != 0) return systemError("cannot rename the file to", to);
-  return tessel::Ok();
-}
-
-Result<void> RemoveFile(const std::string& path) {
-  if (::unlink(path.c_str()) != 0) return systemError("cannot delete", path);
-  return tessel::Ok();
-}
-
-Result<void> SetDirectoryTime(const std::string& path, FileTime time) {
-  UnixTime unix = UnixFromFileTime(time);
-  struct timespec times[2];
-  times[0].tv_sec = 0;
-  times[0].tv_nsec = UTIME_OMIT;
-  times[1].tv_sec = static_cast<time_t>(unix.seconds);
-  times[1].tv_nsec = static_cast<long>(unix.nanoseconds);
-  if (::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
-    return systemError("cannot set the time of", path);
-  return tessel::Ok();
 }
 
 std::string JoinPath(const std::string& path, std::string_view component) {

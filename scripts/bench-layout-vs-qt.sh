@@ -21,7 +21,7 @@ if ! dpkg-query -W -f='${Status}' qtbase5-dev 2>/dev/null | grep -q "install ok 
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends qtbase5-dev >/dev/null
 fi
-bash scripts/setup.sh >/dev/null
+bash scripts/setup.sh bench >/dev/null
 
 cmake --preset native >/dev/null
 cmake --build --preset native -j2 --target layout_bench >/dev/null

@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/setup.sh >/dev/null
+bash scripts/setup.sh bench >/dev/null
 cmake --preset native >/dev/null
 cmake --build --preset native -j2 --target layout_bench >/dev/null
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"

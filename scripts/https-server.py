@@ -27,7 +27,9 @@ STATE_DIR/ports holds the five port numbers. Paths:
 The loopback proxy is a plain HTTP CONNECT proxy, the office network of the
 proxy tests: it tunnels a CONNECT to parts.test (a name only the proxy
 resolves, to 127.0.0.1) or localhost, answers 502 for any other host, and
-appends each request line to STATE_DIR/files/proxy-log.
+appends each request line to STATE_DIR/files/proxy-log. While
+STATE_DIR/files/proxy-auth names a scheme ("Basic"), it answers a CONNECT
+without credentials with 407 asking for that scheme.
 """
 import http.server
 import os
@@ -179,6 +181,17 @@ def proxy_connection(client, log_path):
     with open(log_path, "a") as log:
         log.write(line + "\n")
     words = line.split()
+    # STATE_DIR/files/proxy-auth naming a scheme ("Basic") makes the proxy ask for sign-in.
+    try:
+        with open(os.path.join(os.path.dirname(log_path), "proxy-auth")) as f:
+            scheme = f.read().strip()
+    except OSError:
+        scheme = ""
+    if scheme and b"\r\nproxy-authorization:" not in head.lower():
+        client.sendall(f'HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: {scheme} realm="office"\r\n'
+                       'Content-Length: 0\r\nConnection: close\r\n\r\n'.encode())
+        client.close()
+        return
     host, _, port = (words[1] if len(words) == 3 else "").rpartition(":")
     if words[:1] != ["CONNECT"] or host not in PROXY_HOSTS or not port.isdigit():
         client.sendall(b"HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")

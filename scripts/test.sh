@@ -11,12 +11,21 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/setup.sh || exit 1
+# What compiling needs now; the rest (Wine, the display, the tools the tests
+# run) is installed beside the Windows build, and whatever needs it waits.
+bash scripts/setup.sh build || exit 1
 
 jobs=$(nproc)
 failed=()
 logs=build/test-logs
 mkdir -p "$logs"
+setup_log=$logs/setup.log
+setup_done=$logs/setup-done
+rm -f "$setup_done"
+# Every run repeated for a Wine fault is written here (archiver tests, the
+# end-to-end driver) and printed at the end, so that no retry goes unseen.
+export TESSEL_RETRY_LOG=$PWD/$logs/retries.log
+: >"$TESSEL_RETRY_LOG"
 
 # timed <label> <command...>: runs the command and prints how long it took.
 timed() {
@@ -56,7 +65,11 @@ built=$logs/windows-built
 wine_log=$logs/windows.log
 rm -f "$built"
 set -m  # a process group of its own, so that one signal stops all of it
-scripts/with-wine.sh -- bash -c '
+{
+  bash scripts/setup.sh >"$setup_log" 2>&1
+  rc=$?
+  [ "$rc" -eq 0 ] && echo ok >"$setup_done" || { echo failed >"$setup_done"; exit 1; }
+  exec scripts/with-wine.sh -- bash -c '
   until [ -s "$1" ]; do sleep 0.5; done
   [ "$(cat "$1")" = ok ] || exit 125
   shift
@@ -65,7 +78,8 @@ scripts/with-wine.sh -- bash -c '
   "$@"
   rc=$?
   echo "=== windows: tested in $((SECONDS - began)) s"
-  exit "$rc"' wait-for-build "$built" ctest --preset windows -j "$jobs" >"$wine_log" 2>&1 </dev/null &
+  exit "$rc"' wait-for-build "$built" ctest --preset windows -j "$jobs"
+} >"$wine_log" 2>&1 </dev/null &
 wine_job=$!
 set +m
 # ^C or a kill stops the Wine run too (with-wine.sh cleans up after itself).
@@ -80,6 +94,15 @@ else
   echo failed >"$built"
   failed+=("windows (build)")
 fi
+
+# The host tests need the packages installed beside the build.
+until [ -s "$setup_done" ] || ! kill -0 "$wine_job" 2>/dev/null; do sleep 0.5; done
+if [ "$(cat "$setup_done" 2>/dev/null)" != ok ]; then
+  echo "=== setup failed; its output:"
+  cat "$setup_log"
+  failed+=("setup")
+fi
+echo "=== setup: $(tail -n 1 "$setup_log" 2>/dev/null)"
 
 # The host configurations, while the Wine tests run.
 host_began=$SECONDS
@@ -102,6 +125,12 @@ case $wine_rc in
 esac
 
 echo
+if [ -s "$TESSEL_RETRY_LOG" ]; then
+  echo "=== runs repeated for a Wine fault ($TESSEL_RETRY_LOG):"
+  cat "$TESSEL_RETRY_LOG"
+else
+  echo "=== no run was repeated for a Wine fault"
+fi
 echo "=== all tests finished in $((SECONDS - start)) s"
 if ((${#failed[@]})); then
   printf '=== FAILED: %s\n' "${failed[@]}"

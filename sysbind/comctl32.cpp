@@ -1,12 +1,11 @@
 #include "sysbind/comctl32.h"
 
 namespace sysbind {
-namespace {
 
-// LoadIconWithScaleDown's fallback: loads nothing and leaves *icon as it was.
-HRESULT loadNoScaledIcon(HINSTANCE, PCWSTR, int, int, HICON*) { return 0; }
-
-}  // namespace
+// Loads nothing, leaves *icon as it was and says that the function is missing.
+HRESULT LoadIconWithScaleDownFallback(HINSTANCE, PCWSTR, int, int, HICON*) {
+  return HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
+}
 
 constinit Library comctl32{L"comctl32.dll"};
 
@@ -19,7 +18,7 @@ constinit Export<decltype(&::ImageList_ReplaceIcon)> ImageList_ReplaceIcon{comct
 constinit Export<decltype(&::ImageList_Add)> ImageList_Add{comctl32, "ImageList_Add"};
 constinit BoolExport<decltype(&::ImageList_DrawEx)> ImageList_DrawEx{comctl32, "ImageList_DrawEx"};
 
-constinit OptionalExport<decltype(&::LoadIconWithScaleDown)> LoadIconWithScaleDown{comctl32, "LoadIconWithScaleDown",
-                                                                              &loadNoScaledIcon};
+constinit LoadIconWithScaleDownExport LoadIconWithScaleDown{comctl32, "LoadIconWithScaleDown",
+                                                          &LoadIconWithScaleDownFallback};
 
 }  // namespace sysbind

@@ -18,8 +18,12 @@ extern Export<decltype(&::ImageList_ReplaceIcon)> ImageList_ReplaceIcon;
 extern Export<decltype(&::ImageList_Add)> ImageList_Add;
 extern BoolExport<decltype(&::ImageList_DrawEx)> ImageList_DrawEx;
 
-// Scaled icon loading; where the system lacks it, it returns 0 and leaves the
-// output handle untouched, so callers test the handle.
-extern OptionalExport<decltype(&::LoadIconWithScaleDown)> LoadIconWithScaleDown;
+// Scaled icon loading; where the system lacks it, it returns
+// HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND) and leaves the output handle
+// untouched, so callers can tell the missing function from a missing icon.
+using LoadIconWithScaleDownExport = OptionalExport<decltype(&::LoadIconWithScaleDown)>;
+extern LoadIconWithScaleDownExport LoadIconWithScaleDown;
+// The fallback of LoadIconWithScaleDown where the export is missing.
+HRESULT LoadIconWithScaleDownFallback(HINSTANCE instance, PCWSTR name, int width, int height, HICON* icon);
 
 }  // namespace sysbind

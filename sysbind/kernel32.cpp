@@ -64,6 +64,13 @@ constinit BoolExport<decltype(&::SetInformationJobObject)> SetInformationJobObje
                                                                                    "SetInformationJobObject"};
 constinit BoolExport<decltype(&::AssignProcessToJobObject)> AssignProcessToJobObject{kernel32,
                                                                                      "AssignProcessToJobObject"};
+constinit BoolExport<decltype(&::IsProcessInJob)> IsProcessInJob{kernel32, "IsProcessInJob"};
+constinit BoolExport<decltype(&::InitializeProcThreadAttributeList)> InitializeProcThreadAttributeList{
+    kernel32, "InitializeProcThreadAttributeList"};
+constinit BoolExport<decltype(&::UpdateProcThreadAttribute)> UpdateProcThreadAttribute{kernel32,
+                                                                                       "UpdateProcThreadAttribute"};
+constinit Export<decltype(&::DeleteProcThreadAttributeList)> DeleteProcThreadAttributeList{
+    kernel32, "DeleteProcThreadAttributeList"};
 constinit Export<decltype(&::WaitForSingleObject)> WaitForSingleObject{kernel32, "WaitForSingleObject"};
 constinit BoolExport<decltype(&::GetExitCodeProcess)> GetExitCodeProcess{kernel32, "GetExitCodeProcess"};
 

@@ -72,6 +72,10 @@ extern BoolExport<decltype(&::TerminateProcess)> TerminateProcess;
 extern Export<decltype(&::CreateJobObjectW)> CreateJobObject;
 extern BoolExport<decltype(&::SetInformationJobObject)> SetInformationJobObject;
 extern BoolExport<decltype(&::AssignProcessToJobObject)> AssignProcessToJobObject;
+extern BoolExport<decltype(&::IsProcessInJob)> IsProcessInJob;
+extern BoolExport<decltype(&::InitializeProcThreadAttributeList)> InitializeProcThreadAttributeList;
+extern BoolExport<decltype(&::UpdateProcThreadAttribute)> UpdateProcThreadAttribute;
+extern Export<decltype(&::DeleteProcThreadAttributeList)> DeleteProcThreadAttributeList;
 extern Export<decltype(&::WaitForSingleObject)> WaitForSingleObject;
 extern BoolExport<decltype(&::GetExitCodeProcess)> GetExitCodeProcess;
 

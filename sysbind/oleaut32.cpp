@@ -32,6 +32,7 @@ void requireType(const VARIANT& v, VARTYPE expected, std::string_view message) {
 constinit Library oleaut32{L"oleaut32.dll"};
 
 constinit Export<decltype(&::SysStringLen)> SysStringLen{oleaut32, "SysStringLen"};
+constinit Export<decltype(&::SysAllocString)> SysAllocString{oleaut32, "SysAllocString"};
 
 std::string BSTRToString(BSTR text) {
   std::wstring_view units(text, SysStringLen(text));

@@ -11,6 +11,8 @@ extern Library oleaut32;
 
 // BSTR lengths.
 extern Export<decltype(&::SysStringLen)> SysStringLen;
+// A new BSTR holding the text; the receiver frees it.
+extern Export<decltype(&::SysAllocString)> SysAllocString;
 
 // A BSTR's text in UTF-8: SysStringLen(text) UTF-16 units, ending at the first
 // NUL unit if one comes earlier. A null BSTR is the empty text.

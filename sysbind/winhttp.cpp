@@ -21,6 +21,8 @@ constinit BoolExport<decltype(&::WinHttpGetProxyForUrl)> WinHttpGetProxyForUrl{w
 constinit BoolExport<decltype(&::WinHttpSendRequest)> WinHttpSendRequest{winhttp, "WinHttpSendRequest"};
 constinit BoolExport<decltype(&::WinHttpReceiveResponse)> WinHttpReceiveResponse{winhttp, "WinHttpReceiveResponse"};
 constinit BoolExport<decltype(&::WinHttpQueryHeaders)> WinHttpQueryHeaders{winhttp, "WinHttpQueryHeaders"};
+constinit BoolExport<decltype(&::WinHttpQueryAuthSchemes)> WinHttpQueryAuthSchemes{winhttp, "WinHttpQueryAuthSchemes"};
+constinit BoolExport<decltype(&::WinHttpSetCredentials)> WinHttpSetCredentials{winhttp, "WinHttpSetCredentials"};
 constinit BoolExport<decltype(&::WinHttpQueryDataAvailable)> WinHttpQueryDataAvailable{winhttp, "WinHttpQueryDataAvailable"};
 constinit BoolExport<decltype(&::WinHttpReadData)> WinHttpReadData{winhttp, "WinHttpReadData"};
 

@@ -34,4 +34,8 @@ extern BoolExport<decltype(&::WinHttpQueryHeaders)> WinHttpQueryHeaders;
 extern BoolExport<decltype(&::WinHttpQueryDataAvailable)> WinHttpQueryDataAvailable;
 extern BoolExport<decltype(&::WinHttpReadData)> WinHttpReadData;
 
+// Signing in to a server or proxy that asks for it (401, 407).
+extern BoolExport<decltype(&::WinHttpQueryAuthSchemes)> WinHttpQueryAuthSchemes;
+extern BoolExport<decltype(&::WinHttpSetCredentials)> WinHttpSetCredentials;
+
 }  // namespace sysbind

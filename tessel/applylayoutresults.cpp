@@ -76,20 +76,33 @@ bool comboBoxKeepsOwnHeight(WidgetBase& widget, const Rectangle& current, const 
          current.Width == next.Width && next.Height == current.Height + 1;
 }
 
+// The container whose children a result places: the container's own base,
+// or a form's client composite; null when the container is gone.
+ContainerBase* placingContainerOf(WindowHandle handle) {
+  auto* container = dynamic_cast<Container*>(windowRegistry::Find(hwndOf(handle)));
+  return container ? container->AsContainerBase() : nullptr;
+}
+
+// Whether the widget is still a child of the container the result was computed for.
+bool stillChildOf(const WidgetBase& widget, const ContainerBase* placing) {
+  Container* parent = widget.Parent();
+  return placing && parent && parent->AsContainerBase() == placing;
+}
+
 // Moves the children of one container in one deferred window positioning.
 Result<void> applyOne(const LayoutResult& result, FocusCheck& focusCheck) {
   HDWP hdwp = sysbind::BeginDeferWindowPos(static_cast<int>(result.items.size()));
   if (!hdwp) return lastError("BeginDeferWindowPos");
 
   // Note whether moved children must repaint the background they show.
-  bool complexBackground = false;
-  if (auto* container = dynamic_cast<Container*>(windowRegistry::Find(hwndOf(result.container))))
-    if (ContainerBase* base = container->AsContainerBase()) complexBackground = base->hasComplexBackground();
+  ContainerBase* const placing = placingContainerOf(result.container);
+  const bool complexBackground = placing && placing->hasComplexBackground();
 
   for (const LayoutResultWindow& placed : result.items) {
     if (placed.Handle == 0) continue;
     auto* widget = dynamic_cast<WidgetBase*>(windowRegistry::Find(hwndOf(placed.Handle)));
-    if (!widget) continue;
+    // A result computed before the widget changed parents is not its layout.
+    if (!widget || !stillChildOf(*widget, placing)) continue;
     if (!focusCheck.Arranged()) focusCheck.Arrange(widget->Form());
 
     const Rectangle current = widget->BoundsPixels();
@@ -111,16 +124,26 @@ Result<void> applyOne(const LayoutResult& result, FocusCheck& focusCheck) {
   return Ok();
 }
 
-}  // namespace
-
-Result<void> applyLayoutResults(const std::vector<LayoutResult>& results, stopwatch* watch) {
+// Applies every result; the focus check only when asked for.
+Result<void> applyAll(const std::vector<LayoutResult>& results, stopwatch* watch, bool checkFocus) {
   StopwatchScope timing(watch, applyingSubject);
   FocusCheck focusCheck;  // declared after timing: the check runs before the stop
+  if (!checkFocus) focusCheck.Arrange(nullptr);  // arranged for no form: nothing to check
   for (const LayoutResult& result : results) {
     if (result.items.empty()) continue;
     if (Result<void> applied = applyOne(result, focusCheck); !applied) return applied;
   }
   return Ok();
+}
+
+}  // namespace
+
+Result<void> applyLayoutResults(const std::vector<LayoutResult>& results, stopwatch* watch) {
+  return applyAll(results, watch, true);
+}
+
+Result<void> placeLayoutResultsOfHiddenForm(const std::vector<LayoutResult>& results, stopwatch* watch) {
+  return applyAll(results, watch, false);
 }
 
 void installLayoutResultsApplier() {

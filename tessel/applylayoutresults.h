@@ -20,6 +20,10 @@ namespace tessel {
 // skipped. The stopwatch may be null.
 Result<void> applyLayoutResults(const std::vector<LayoutResult>& results, stopwatch* watch);
 
+// applyLayoutResults for a form that is not shown yet, without the focus
+// check: the focus of a hidden form is settled when it is shown.
+Result<void> placeLayoutResultsOfHiddenForm(const std::vector<LayoutResult>& results, stopwatch* watch);
+
 // Makes window groups apply the pending layouts of their forms with
 // applyLayoutResults (a toolkit start-up step).
 void installLayoutResultsApplier();

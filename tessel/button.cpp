@@ -151,9 +151,9 @@ void Button::initButton() {
 Result<void> initButtonWidget(Button* button, Window* parent, DWORD style) {
   if (Result<void> made = InitWidget(button, parent, buttonWindowClass, style, 0); !made) return made;
   button->initButton();
-  // Either effect may be unset (none in this program): the list then refuses it, which is fine.
-  (void)button->GraphicsEffects()->Add(activeWidgetEffect());
-  (void)button->GraphicsEffects()->Add(focusedWidgetEffect());
+  // Only the effects that are set: an unset one is no error, and asking the list would make one.
+  for (WidgetGraphicsEffect* effect : {activeWidgetEffect(), focusedWidgetEffect()})
+    if (effect) (void)button->GraphicsEffects()->Add(effect);
   return Ok();
 }
 

@@ -72,35 +72,70 @@ void ComboBox::detachModel() {
 
 void ComboBox::resetItems() {
   (void)sysbind::SendMessage(Handle(), CB_RESETCONTENT, 0, 0);
-  insertItems(0, model_ ? model_->ItemCount() - 1 : -1);
   // The control forgot its selection with its strings.
-  if (prevCurIndex_ != -1) {
-    prevCurIndex_ = -1;
-    currentValue_ = {};
-    currentIndexChangedPublisher_.Publish();
+  const bool hadCurrent = prevCurIndex_ != -1;
+  prevCurIndex_ = -1;
+  selChangeIndex_ = -1;
+  currentValue_ = {};
+  insertStrings(0, model_ ? model_->ItemCount() - 1 : -1);
+  itemsChanged();
+  if (hadCurrent) currentIndexChangedPublisher_.Publish();
+}
+
+void ComboBox::insertStrings(int from, int to) {
+  for (int i = from; i <= to; ++i) {
+    const std::wstring text = sysbind::ToUtf16(itemString(i));
+    (void)sysbind::SendMessage(Handle(), CB_INSERTSTRING, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.c_str()));
   }
 }
 
 void ComboBox::insertItems(int from, int to) {
-  for (int i = from; i <= to; ++i) {
-    const std::wstring text = sysbind::ToUtf16(itemString(i));
-    (void)sysbind::SendMessage(Handle(), CB_INSERTSTRING, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.c_str()));
+  insertStrings(from, to);
+  // Items inserted at or before the current one move it down by their number.
+  const int count = to - from + 1;
+  if (selChangeIndex_ >= from) selChangeIndex_ += count;
+  if (prevCurIndex_ >= from && count > 0) {
+    prevCurIndex_ += count;
+    (void)sysbind::SendMessage(Handle(), CB_SETCURSEL, static_cast<WPARAM>(prevCurIndex_), 0);
+    itemsChanged();
+    currentIndexChangedPublisher_.Publish();
+    return;
   }
   itemsChanged();
 }
 
 void ComboBox::removeItems(int from, int to) {
   for (int i = from; i <= to; ++i) (void)sysbind::SendMessage(Handle(), CB_DELETESTRING, static_cast<WPARAM>(from), 0);
+  // A pick among the removed items is gone; one after them moves up.
+  const int count = to - from + 1;
+  if (selChangeIndex_ > to) selChangeIndex_ -= count;
+  else if (selChangeIndex_ >= from) selChangeIndex_ = -1;
+  bool moved = false;
+  if (prevCurIndex_ > to) {
+    prevCurIndex_ -= count;
+    moved = true;
+  } else if (prevCurIndex_ >= from) {
+    // The current item went: none is current (as SetCurrentIndex(-1) would leave it).
+    prevCurIndex_ = -1;
+    currentValue_ = {};
+    moved = true;
+  }
+  if (moved)
+    (void)sysbind::SendMessage(Handle(), CB_SETCURSEL, static_cast<WPARAM>(prevCurIndex_), 0);
   itemsChanged();
+  if (moved) currentIndexChangedPublisher_.Publish();
 }
 
 void ComboBox::changeItem(int index) {
-  const bool wasCurrent = CurrentIndex() == index;
+  const bool wasSelected = CurrentIndex() == index;
   (void)sysbind::SendMessage(Handle(), CB_DELETESTRING, static_cast<WPARAM>(index), 0);
-  insertItems(index, index);
-  if (wasCurrent) {
-    (void)sysbind::SendMessage(Handle(), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  insertStrings(index, index);
+  itemsChanged();
+  if (wasSelected) (void)sysbind::SendMessage(Handle(), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  // The current item has a new value: bound values follow it.
+  if (index == prevCurIndex_) {
     currentValue_ = model_->Value(index);
+    currentIndexChangedPublisher_.Publish();
   }
 }
 

@@ -46,7 +46,9 @@ class ComboBox : public WidgetBase,
   // CB_GETCURSEL: the selected item, -1 for none.
   int CurrentIndex() const;
   // Selects the item (-1: none) and publishes the change when the index
-  // differs from the last one reported. Error "invalid index" for an index
+  // differs from the last one reported. The model's changes keep the current
+  // item current: the change is published when its index moves, when it
+  // gets a new value, and when it is removed (then none is current). Error "invalid index" for an index
   // below -1 or past the last item (the selection stays) or when the control
   // refuses, nothing published.
   Result<void> SetCurrentIndex(int index);
@@ -107,6 +109,9 @@ class ComboBox : public WidgetBase,
   void attachModel();
   void detachModel();
   void resetItems();
+  // The control's strings for the model's items from..to, nothing more.
+  void insertStrings(int from, int to);
+  // Model events: the strings, and the current index and value kept on the same item.
   void insertItems(int from, int to);
   void removeItems(int from, int to);
   void changeItem(int index);

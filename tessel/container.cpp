@@ -3,10 +3,10 @@
 #include <chrono>
 #include <thread>
 
+#include "sysbind/oleacc.h"
 #include "sysbind/user32.h"
 #include "tessel/action.h"
 #include "tessel/form.h"
-#include "tessel/registeredmessages.h"
 #include "tessel/windowgroup.h"
 #include "tessel/windowregistry.h"
 #include "tessel/windowtree.h"
@@ -160,6 +160,8 @@ LRESULT ContainerBase::handleCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
   return WidgetBase::WndProc(hwnd, WM_COMMAND, wParam, lParam);
 }
 
+LONG ContainerBase::accessibleRole() const { return ROLE_SYSTEM_GROUPING; }
+
 LRESULT ContainerBase::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_PAINT:
@@ -244,12 +246,13 @@ void ContainerBase::focusFirstCandidateDescendant() {
   if (!group) return;
   std::thread([group, hwnd] {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    group->Synchronize([hwnd] {
-      WindowBase* target = windowRegistry::Find(hwnd);
-      if (!target || !target->Focused()) return;
-      if (auto* selectable = dynamic_cast<TextSelectable*>(target)) selectable->SetTextSelection(0, -1);
-    });
-    (void)sysbind::PostMessage(hwnd, syncMessage(), 0, 0);
+    (void)group->Synchronize(
+        [hwnd] {
+          WindowBase* target = windowRegistry::Find(hwnd);
+          if (!target || !target->Focused()) return;
+          if (auto* selectable = dynamic_cast<TextSelectable*>(target)) selectable->SetTextSelection(0, -1);
+        },
+        reinterpret_cast<WindowHandle>(hwnd));
   }).detach();
 }
 

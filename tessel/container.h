@@ -100,6 +100,8 @@ class ContainerBase : public WidgetBase, public virtual Container, public Persis
 
   // ---- Window overrides ----
   LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
+  // A grouping with no name: its children tell what it holds.
+  LONG accessibleRole() const override;
   void applyEnabled(bool enabled) override;
   void applyFont(tessel::Font* font) override;
   void ApplySysColors() override;

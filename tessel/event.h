@@ -1,6 +1,8 @@
 // Events: lists of handlers that an object's owner publishes to and anybody
-// may attach to. Handles are slot positions; a detached slot stays in place
-// (empty) until a later Attach reuses it, lowest first.
+// may attach to. A detached slot stays in place (empty) until a later Attach
+// reuses it, lowest first. A handle is the slot's position plus the slot's
+// generation (how often it was reused), so that a stale handle never detaches
+// the handler that reused its slot; a slot's first handle is its position.
 //
 // Not thread-safe: an event lives on the thread that publishes it (the UI
 // thread in this toolkit).
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "tessel/error.h"
+#include "tessel/fault.h"
 
 namespace tessel {
 
@@ -29,26 +32,28 @@ class BasicEvent {
   int Attach(Handler handler) {
     auto& slots = ensureSlots();
     for (std::size_t i = 0; i < slots.size(); ++i) {
-      if (!slots[i].handler) {
-        slots[i] = Slot{std::make_shared<Handler>(std::move(handler)), false};
-        return static_cast<int>(i);
+      // A slot whose generations are used up is retired: its handles stay unique.
+      if (!slots[i].handler && slots[i].generation < maxGeneration) {
+        slots[i] = Slot{std::make_shared<Handler>(std::move(handler)), false, slots[i].generation + 1};
+        return handleOf(i, slots[i].generation);
       }
     }
-    slots.push_back(Slot{std::make_shared<Handler>(std::move(handler)), false});
-    return static_cast<int>(slots.size() - 1);
+    if (slots.size() > slotMask) Panic("too many handlers on one event");
+    slots.push_back(Slot{std::make_shared<Handler>(std::move(handler)), false, 0});
+    return handleOf(slots.size() - 1, 0);
   }
 
   // Attaches a handler that is removed after its first call.
   int Once(Handler handler) {
     int handle = Attach(std::move(handler));
-    (*slots_)[static_cast<std::size_t>(handle)].once = true;
+    (*slots_)[slotOf(handle)].once = true;
     return handle;
   }
 
-  // Empties the slot of a handle that Attach returned; detaching twice is harmless.
+  // Empties the slot of a handle that Attach returned, unless the slot was
+  // reused since; detaching twice is harmless.
   void Detach(int handle) {
-    if (slots_ && handle >= 0 && static_cast<std::size_t>(handle) < slots_->size())
-      (*slots_)[static_cast<std::size_t>(handle)].handler.reset();
+    if (Slot* slot = slotFor(slots_.get(), handle)) slot->handler.reset();
   }
 
   class Subscription;
@@ -75,8 +80,24 @@ class BasicEvent {
   struct Slot {
     std::shared_ptr<Handler> handler;  // shared so a handler may detach itself while it runs
     bool once = false;
+    int generation = 0;  // how often the slot was reused
   };
   using Slots = std::vector<Slot>;
+
+  // A handle: the position in the low bits, the slot's generation above.
+  static constexpr int slotBits = 16;
+  static constexpr std::size_t slotMask = (std::size_t{1} << slotBits) - 1;
+  static constexpr int maxGeneration = (1 << (31 - slotBits)) - 1;
+  static int handleOf(std::size_t slot, int generation) noexcept {
+    return static_cast<int>(slot) | (generation << slotBits);
+  }
+  static std::size_t slotOf(int handle) noexcept { return static_cast<std::size_t>(handle) & slotMask; }
+  // The slot a handle names while the handle is current, or null.
+  static Slot* slotFor(Slots* slots, int handle) noexcept {
+    if (!slots || handle < 0 || slotOf(handle) >= slots->size()) return nullptr;
+    Slot& slot = (*slots)[slotOf(handle)];
+    return slot.generation == (handle >> slotBits) ? &slot : nullptr;
+  }
 
   Slots& ensureSlots() {
     if (!slots_) slots_ = std::make_shared<Slots>();
@@ -136,7 +157,7 @@ class BasicEvent<Args...>::Subscription {
   void Detach() noexcept {
     if (handle_ < 0) return;
     if (std::shared_ptr<Slots> slots = slots_.lock())
-      if (static_cast<std::size_t>(handle_) < slots->size()) (*slots)[static_cast<std::size_t>(handle_)].handler.reset();
+      if (Slot* slot = slotFor(slots.get(), handle_)) slot->handler.reset();
     slots_.reset();
     handle_ = -1;
   }

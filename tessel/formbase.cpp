@@ -7,9 +7,11 @@
 #include "sysbind/kernel32.h"
 #include "sysbind/user32.h"
 #include "tessel/application.h"
+#include "tessel/applylayoutresults.h"
 #include "tessel/iconcache.h"
 #include "tessel/lasterror.h"
 #include "tessel/layoutitemtree.h"
+#include "tessel/layoutpass.h"
 #include "tessel/onexit.h"
 #include "tessel/property.h"
 #include "tessel/registeredmessages.h"
@@ -267,11 +269,10 @@ bool FormBase::startLayout() {
   if (inSizingLoop_ && !startingLayoutViaSizingLoop_) return false;
   if (!performer_) {
     // The first layout starts the performer. Results travel through the
-    // group (shared: it outlives the window) and a wake-up message.
+    // group (shared: it outlives the window), which wakes the thread.
     performer_ = startLayoutPerformer(reinterpret_cast<WindowHandle>(Handle()),
-                                      [group = sharedGroup(), hwnd = Handle()](formLayoutResult result) {
-                                        group->synchronizeLayout(std::move(result));
-                                        (void)sysbind::PostMessage(hwnd, syncMessage(), 0, 0);
+                                      [group = sharedGroup()](formLayoutResult result) {
+                                        (void)group->synchronizeLayout(std::move(result));
                                       });
     // What the form told no performer yet.
     if (stopwatch_) (void)performer_->UpdateStopwatch(stopwatch_);
@@ -279,10 +280,19 @@ bool FormBase::startLayout() {
     TraceStartupStep("layout performer");
   }
 
-  // 2. The client size for the window size the form wants.
+  // 2. The tree, handed to the performer (waits until taken).
+  std::shared_ptr<ContainerLayoutItem> root = layoutRootForProposedSize();
+  if (!root) return false;
+  const bool handedOver = performer_->PerformLayout(std::move(root));
+  TraceStartupStep("layout handed over");
+  return handedOver;
+}
+
+std::shared_ptr<ContainerLayoutItem> FormBase::layoutRootForProposedSize() {
+  // 1. The client size for the window size the form wants.
   tessel::Size clientSize = clientSizeFromSizePixels(proposedSize_);
 
-  // 3. Grow the window when its client area is below the layout's minimum.
+  // 2. Grow the window when its client area is below the layout's minimum.
   if (std::unique_ptr<ContainerLayoutItem> items = CreateLayoutItemsForContainer(*clientComposite_)) {
     const tessel::Size minimum = items->MinSizeForSize(proposedSize_);
     if (clientSize.Width < minimum.Width || clientSize.Height < minimum.Height) {
@@ -292,17 +302,34 @@ bool FormBase::startLayout() {
     }
   }
 
-  // 4. The composite fills the client area below anything the form keeps on top.
+  // 3. The composite fills the client area below anything the form keeps on top.
   (void)clientComposite_->WindowBase::SetBoundsPixels(
       {0, ClientBoundsPixels().Y, clientSize.Width, clientSize.Height});
 
-  // 5. A snapshot of the whole tree, handed to the performer (waits until taken).
+  // 4. A snapshot of the whole tree for that client size.
   std::shared_ptr<ContainerLayoutItem> root = CreateLayoutItemsForContainer(static_cast<Container&>(*this));
-  if (!root) return false;
-  root->Geometry().ClientSize = clientSize;
-  const bool handedOver = performer_->PerformLayout(std::move(root));
-  TraceStartupStep("layout handed over");
-  return handedOver;
+  if (root) root->Geometry().ClientSize = clientSize;
+  return root;
+}
+
+void FormBase::layOutBeforeShow() {
+  // A form nobody has proposed a size for yet, or one whose layouts are
+  // suspended, is shown as before and laid out by the show.
+  if (!clientComposite_ || proposedSize_ == tessel::Size{} || Suspended()) return;
+  std::shared_ptr<ContainerLayoutItem> root = layoutRootForProposedSize();
+  if (!root) return;
+  const tessel::Size clientSize = root->Geometry().ClientSize;
+  LayoutPass pass(std::move(root), clientSize, nullptr, stopwatch_);
+  if (std::optional<std::vector<LayoutResult>> results = pass.Run())
+    (void)placeLayoutResultsOfHiddenForm(*results, stopwatch_.get());
+  TraceStartupStep("laid out before the show");
+}
+
+void FormBase::SetVisible(bool visible) {
+  // The children are in place before the form first appears, so that its
+  // first paint shows the laid-out window.
+  if (visible && !Visible()) layOutBeforeShow();
+  WindowBase::SetVisible(visible);
 }
 
 std::optional<tessel::Size> FormBase::layoutMinWindowSizeFor(tessel::Size size) {

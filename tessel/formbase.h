@@ -50,6 +50,9 @@ class FormBase : public WindowBase,
   // proposedSize from the current and minimum size, the saved placement (when
   // persistent and a settings store exists), then SetVisible(true).
   void Show() override;
+  // Before a hidden form appears, its first layout is computed and applied
+  // on this thread (layOutBeforeShow); then WindowBase::SetVisible.
+  void SetVisible(bool visible) override;
   // Disables the owner, publishes Starting, applies bounds and a first
   // layout, resumes drawing and runs the message loop; returns its result.
   int Run() override;
@@ -150,6 +153,11 @@ class FormBase : public WindowBase,
   std::optional<tessel::Size> layoutMinWindowSizeFor(tessel::Size size);
   // proposedSize: the larger of the minimum size and the current size, per dimension.
   void proposeCurrentSize();
+  // Grows the window to the layout's minimum for proposedSize, fits the
+  // client composite, and returns a snapshot tree for that client size (or null).
+  std::shared_ptr<ContainerLayoutItem> layoutRootForProposedSize();
+  // The first layout of a hidden form, computed and applied here, without the performer.
+  void layOutBeforeShow();
 
   // Window procedure cases (formwndproc.cpp).
   void handleActivate(WPARAM wParam);

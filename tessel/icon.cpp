@@ -1,5 +1,7 @@
 #include "tessel/icon.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "sysbind/buffertext.h"
@@ -23,6 +25,22 @@ namespace {
 std::wstring absolutePath(const std::wstring& path) {
   return sysbind::TextFromBuffer(
       [&](wchar_t* buffer, DWORD size) { return sysbind::GetFullPathName(path.c_str(), size, buffer, nullptr); });
+}
+
+// The drawing handles an icon keeps besides those it hands out.
+constexpr std::size_t drawingHandleLimit = 4;
+
+// The DPI a drawing handle is made for: the wanted one rounded up to a
+// quarter-octave step of 96 dpi (…, 72, 84, 96, 120, 144, 168, 192, 240, …).
+// Near widths share one handle, the usual DPIs are steps themselves, and a
+// handle is at most a quarter larger than drawn, which DrawIconEx scales down.
+int steppedDPI(int wanted) {
+  if (wanted <= 1) return 1;
+  std::int64_t octave = 96;  // ends as the smallest 96 × 2^k (k may be negative) at or above wanted
+  while (octave < wanted) octave *= 2;
+  while (octave > 1 && octave / 2 >= wanted) octave /= 2;
+  const std::int64_t step = std::max<std::int64_t>(1, octave / 8);
+  return static_cast<int>((wanted + step - 1) / step * step);
 }
 
 }  // namespace
@@ -78,7 +96,13 @@ Result<std::shared_ptr<Icon>> IconWinLogo() { return NewStockIcon(IDI_WINLOGO); 
 
 Result<HICON> Icon::handleForDPIWithError(int dpi) {
   if (auto found = dpi2hIcon_.find(dpi); found != dpi2hIcon_.end()) return found->second;
+  auto handle = loadHandle(dpi);
+  if (!handle) return handle;
+  dpi2hIcon_.emplace(dpi, *handle);
+  return handle;
+}
 
+Result<HICON> Icon::loadHandle(int dpi) {
   // The source: a file by its absolute path, a resource of the program, or a
   // stock icon of the system (no module).
   std::wstring path;
@@ -105,12 +129,41 @@ Result<HICON> Icon::handleForDPIWithError(int dpi) {
     sysbind::SHDefExtractIcon(name, index_, 0, nullptr, &handle, sizes);
     if (!handle) return newError("SHDefExtractIcon");
   } else {
-    sysbind::LoadIconWithScaleDown(module, name, static_cast<int>(pixels.Width), static_cast<int>(pixels.Height),
-                                   &handle);
-    if (!handle) return lastError("LoadIconWithScaleDown");
+    auto loaded = loadIconWithScaleDown(sysbind::LoadIconWithScaleDown, module, name, pixels);
+    if (!loaded) return loaded.error();
+    handle = *loaded;
   }
-  dpi2hIcon_.emplace(dpi, handle);
   return handle;
+}
+
+Result<HICON> Icon::drawingHandle(int dpi) {
+  if (auto found = dpi2hIcon_.find(dpi); found != dpi2hIcon_.end()) return found->second;
+  auto kept = std::find_if(drawingHandles_.begin(), drawingHandles_.end(),
+                           [dpi](const auto& entry) { return entry.first == dpi; });
+  if (kept != drawingHandles_.end()) {
+    std::rotate(drawingHandles_.begin(), kept, kept + 1);
+    return drawingHandles_.front().second;
+  }
+  auto made = loadHandle(dpi);
+  if (!made) return made;
+  drawingHandles_.insert(drawingHandles_.begin(), {dpi, *made});
+  if (drawingHandles_.size() > drawingHandleLimit) {
+    sysbind::DestroyIcon(drawingHandles_.back().second);
+    drawingHandles_.pop_back();
+  }
+  return made;
+}
+
+Result<HICON> loadIconWithScaleDown(sysbind::LoadIconWithScaleDownExport& load, HMODULE module, LPCWSTR name,
+                                    Size pixels) {
+  HICON handle = nullptr;
+  const HRESULT hr = load(module, name, static_cast<int>(pixels.Width), static_cast<int>(pixels.Height), &handle);
+  if (handle) return handle;
+  const DWORD code = sysbind::GetLastError();  // before anything else can change it
+  if (!load.IsPresent())
+    return errorFromHRESULT(std::string(load.ExportName()) + " is missing from " + sysbind::ToUtf8(load.Owner().FileName()),
+                            hr);
+  return errorFromCode("LoadIconWithScaleDown", code);
 }
 
 void Icon::Dispose() {
@@ -121,6 +174,8 @@ void Icon::Dispose() {
 void Icon::destroyHandles() noexcept {
   for (auto& [dpi, handle] : dpi2hIcon_) sysbind::DestroyIcon(handle);
   dpi2hIcon_.clear();
+  for (auto& [dpi, handle] : drawingHandles_) sysbind::DestroyIcon(handle);
+  drawingHandles_.clear();
 }
 
 Result<void> Icon::draw(HDC hdc, Point point) {
@@ -130,11 +185,13 @@ Result<void> Icon::draw(HDC hdc, Point point) {
 
 Result<void> Icon::drawStretched(HDC hdc, Rectangle bounds) {
   int wanted = size96dpi_.Width > 0 ? static_cast<int>(bounds.Width * 96 / size96dpi_.Width) : 96;
-  auto made = handleForDPIWithError(wanted);
+  auto made = dpi2hIcon_.contains(wanted) ? handleForDPIWithError(wanted) : drawingHandle(steppedDPI(wanted));
   HICON handle = made ? *made : nullptr;
   if (!handle) {
-    // Fall back to the smallest stored DPI above the wanted one, else the largest.
-    for (auto& [dpi, stored] : dpi2hIcon_) {
+    // Fall back to the smallest held DPI above the wanted one, else the largest.
+    std::map<int, HICON> held = dpi2hIcon_;
+    held.insert(drawingHandles_.begin(), drawingHandles_.end());
+    for (auto& [dpi, stored] : held) {
       handle = stored;
       if (dpi > wanted) break;
     }

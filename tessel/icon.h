@@ -8,7 +8,10 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "sysbind/comctl32.h"
 #include "sysbind/win32.h"
 #include "tessel/image.h"
 #include "tessel/resourcename.h"
@@ -28,14 +31,19 @@ class Icon final : public Image {
   // The size in 96-dpi units.
   tessel::Size Size() const override { return size96dpi_; }
   Result<void> draw(HDC hdc, Point point) override;
-  // Draws with the handle for the DPI that bounds asks for, or else the
-  // nearest larger (failing that, the largest) handle made before.
+  // Draws with the handle for the DPI that bounds asks for when one was made
+  // (handleForDPIWithError); else with a drawing handle at that DPI rounded up
+  // to a quarter-octave step (…, 84, 96, 120, 144, …), scaled down by the
+  // system, of which the icon keeps the last few used; failing both, with the
+  // nearest larger (else the largest) handle it has.
   Result<void> drawStretched(HDC hdc, Rectangle bounds) override;
 
   // The native icon for dpi, made on the first request.
   Result<HICON> handleForDPIWithError(int dpi);
   // Whether this is one of the system's icons (IconApplication, ...).
   bool isStock() const noexcept { return isStock_; }
+  // The native handles the icon holds now.
+  std::size_t handleCount() const noexcept { return dpi2hIcon_.size() + drawingHandles_.size(); }
 
  private:
   friend Result<std::shared_ptr<Icon>> newIcon(std::string filePath, int index, bool hasIndex, ResourceName res,
@@ -43,11 +51,18 @@ class Icon final : public Image {
   friend Result<std::shared_ptr<Icon>> newIconFromImageForDPI(Image& image, int dpi);
   Icon() = default;
   void destroyHandles() noexcept;
+  // A new native icon loaded from the source for dpi; stored nowhere.
+  Result<HICON> loadHandle(int dpi);
+  // The drawing handle for a stepped dpi: a made one, a kept one, or a new
+  // one that pushes out the least recently used beyond the limit.
+  Result<HICON> drawingHandle(int dpi);
 
   std::string filePath_;  // empty for resource icons
   int index_ = 0;         // inside filePath_, when hasIndex_
   ResourceName res_;
   std::map<int, HICON> dpi2hIcon_;
+  // Handles made for drawing only, most recently used first; never handed out.
+  std::vector<std::pair<int, HICON>> drawingHandles_;
   tessel::Size size96dpi_;
   bool isStock_ = false;  // loaded by identifier from the system, not from the program
   bool hasIndex_ = false;
@@ -76,6 +91,13 @@ Result<std::shared_ptr<Icon>> IconWarning();
 Result<std::shared_ptr<Icon>> IconWinLogo();
 // The stock icon with that identifier (IDI_APPLICATION, ...).
 Result<std::shared_ptr<Icon>> NewStockIcon(LPCWSTR id);
+
+// The module's icon resource name (a stock icon without a module) at the
+// pixel size, through load: the system's LoadIconWithScaleDown, or a stand-in.
+// Errors: "LoadIconWithScaleDown: Error <last error>" when no icon came, and
+// "<export> is missing from <library>: Error <HRESULT>" where the system lacks it.
+Result<HICON> loadIconWithScaleDown(sysbind::LoadIconWithScaleDownExport& load, HMODULE module, LPCWSTR name,
+                                    Size pixels);
 
 // An icon (isIcon) or cursor made from a 32-bit bitmap; the caller owns it.
 // A null handle comes back when the system cannot make one.

@@ -1,6 +1,9 @@
 // The icon cache: turns any image into a bitmap or an icon for a DPI, once
-// per image and DPI. The process has one (sharedIconCache); it keeps every
-// entry, and the image of each key alive, for the whole run unless cleared.
+// per image and DPI. The process has one (sharedIconCache). An entry lives
+// while anyone but the cache holds its image or its result: entries that only
+// the cache still holds are dropped (and what the cache made of them
+// disposed of) once the cache has doubled since it last looked, so a program
+// that keeps changing images keeps a bounded number of handles.
 //
 // Threads: the user-interface thread only.
 #pragma once
@@ -35,6 +38,10 @@ class IconCache {
   void Clear();
   // The same as Clear.
   void Dispose() { Clear(); }
+  // The entries the cache holds now.
+  std::size_t EntryCount() const noexcept {
+    return imageAndDPI2Bitmap_.size() + imageAndDPI2Icon_.size() + extractedIcons_.size();
+  }
 
  private:
   struct imageAndDPI {
@@ -46,10 +53,16 @@ class IconCache {
     std::size_t operator()(const imageAndDPI& key) const noexcept;
   };
 
+  // Drops the entries whose image and result only the cache holds, when the
+  // cache has doubled since the last look; run before an entry is added.
+  void dropUnheldWhenGrown();
+  void dropUnheld();
+
   std::unordered_map<imageAndDPI, std::shared_ptr<tessel::Bitmap>, imageAndDPIHash> imageAndDPI2Bitmap_;
   std::unordered_map<imageAndDPI, std::shared_ptr<tessel::Icon>, imageAndDPIHash> imageAndDPI2Icon_;
   // File path, icon index and size, as ExtractableIcon gives them.
   std::map<std::tuple<std::string, int, int>, std::shared_ptr<tessel::Icon>> extractedIcons_;
+  std::size_t nextLook_ = 16;  // the entry count at which dropUnheldWhenGrown looks again
 };
 
 // The process-wide icon cache, made by the first call (the toolkit start-up calls it).

@@ -1,6 +1,7 @@
 #include "tessel/label.h"
 
 #include "sysbind/user32.h"
+#include "tessel/accessibleobject.h"
 #include "tessel/windowtext.h"
 
 namespace tessel {
@@ -18,8 +19,36 @@ std::string Label::Text() const { return windowText(Handle()); }
 Result<void> Label::SetText(std::string_view text) {
   Result<bool> changed = setText(text);
   if (!changed) return changed.error();
+  if (*changed && labelFor_) {
+    // An annotation that cannot follow is taken away, so that the widget's own
+    // answer (the current text) is what screen readers get.
+    if (!annotateAccessibleName(labelFor_->Handle(), Text())) (void)clearAccessibleName(labelFor_->Handle());
+  }
   if (*changed) textChangedPublisher_.Publish();
   return Ok();
+}
+
+Result<void> Label::SetLabelFor(Widget* widget) {
+  WidgetBase* target = widget ? widget->AsWidgetBase() : nullptr;
+  if (target == labelFor_) return Ok();
+  unlinkLabelled();
+  if (!target) return Ok();
+  if (target->accessibleLabel_) target->accessibleLabel_->unlinkLabelled();
+  target->accessibleLabel_ = this;
+  labelFor_ = target;
+  return annotateAccessibleName(target->Handle(), Text());
+}
+
+void Label::unlinkLabelled() noexcept {
+  if (!labelFor_) return;
+  (void)clearAccessibleName(labelFor_->Handle());
+  labelFor_->accessibleLabel_ = nullptr;
+  labelFor_ = nullptr;
+}
+
+void Label::Dispose() {
+  unlinkLabelled();
+  Static::Dispose();
 }
 
 EllipsisMode Label::EllipsisMode() const {

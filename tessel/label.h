@@ -15,7 +15,8 @@ namespace tessel {
 
 class Label : public Static {
  public:
-  ~Label() override = default;
+  // Deleted without Owned<T>, it still names nothing any more.
+  ~Label() override { unlinkLabelled(); }
 
   // The text, which is the outer window's text.
   std::string Text() const;
@@ -39,14 +40,31 @@ class Label : public Static {
 
   bool shrinkable() const override { return EllipsisMode() != tessel::EllipsisMode::EllipsisNone; }
 
+  // Names widget for screen readers after this label's current text: the
+  // widget's client object answers with it (WM_GETOBJECT), and where the
+  // system offers dynamic annotation the name is also set there. A label names
+  // one widget and a widget has one label: an earlier link of either is
+  // undone. Null names none. Error: the annotation's failing HRESULT (the
+  // link then holds, without the annotation).
+  Result<void> SetLabelFor(Widget* widget);
+  // The widget this label names, or null.
+  WidgetBase* LabelFor() const noexcept { return labelFor_; }
+  // Undoes the link, then disposes of the windows (Static).
+  void Dispose() override;
+
  protected:
   Label() = default;
 
  private:
   friend Result<void> InitLabel(Label* label, Window* parent, DWORD style);
   friend Result<Owned<Label>> NewLabelWithStyle(Window* parent, DWORD style);
+  friend class WidgetBase;  // a disposed widget unlinks its label
+
+  // The widget named no more: its annotation cleared, both sides unlinked.
+  void unlinkLabelled() noexcept;
 
   EventPublisher textChangedPublisher_;
+  WidgetBase* labelFor_ = nullptr;
 };
 
 // A label with no style of its own.

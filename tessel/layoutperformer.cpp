@@ -64,6 +64,11 @@ void LayoutPerformer::Quit() {
   if (!closed) closeLocked();
 }
 
+bool LayoutPerformer::HasOfferedResults() {
+  std::lock_guard lock(mutex);
+  return layoutResults.has_value();
+}
+
 std::optional<std::vector<LayoutResult>> LayoutPerformer::TakeLayoutResults() {
   std::unique_lock lock(mutex);
   formWake.wait(lock, [&] { return layoutResults || !resultsMayComeLocked(); });

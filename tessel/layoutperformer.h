@@ -103,6 +103,10 @@ class LayoutPerformer {
   bool UpdateStopwatch(std::shared_ptr<tessel::stopwatch> watch);
   // quitLayoutPerformer: ends the performer; a running pass delivers nothing.
   void Quit();
+  // Whether a finished pass's results wait on layoutResults, so that
+  // TakeLayoutResults would return them at once (tests use it to know which
+  // order of events they are in).
+  bool HasOfferedResults();
 
  private:
   void run();

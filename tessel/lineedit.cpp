@@ -214,9 +214,9 @@ int CALLBACK textEditWordBreakProc(LPWSTR text, int position, int length, int co
 Result<void> InitLineEdit(LineEdit* edit, Window* parent) {
   if (Result<void> made = InitWidget(edit, parent, lineEditWindowClass, lineEditStyle, WS_EX_CLIENTEDGE); !made)
     return made;
-  // Either effect may be unset (none in this program): the list then refuses it, which is fine.
-  (void)edit->GraphicsEffects()->Add(activeWidgetEffect());
-  (void)edit->GraphicsEffects()->Add(focusedWidgetEffect());
+  // Only the effects that are set: an unset one is no error, and asking the list would make one.
+  for (WidgetGraphicsEffect* effect : {activeWidgetEffect(), focusedWidgetEffect()})
+    if (effect) (void)edit->GraphicsEffects()->Add(effect);
   edit->registerProperties();
   return Ok();
 }

@@ -6,6 +6,7 @@
 #include "tessel/formkeys.h"
 #include "tessel/keyboard_win32.h"
 #include "tessel/windowgroup.h"
+#include "tessel/windowregistry.h"
 
 namespace tessel {
 
@@ -30,6 +31,16 @@ class GlobalMessageRecord {
   HGLOBAL memory_;
 };
 
+// The form whose keys a message carries: the root of the message's window,
+// when that is a form of this thread; else the form running the loop. So a
+// second, modeless form gets its Tab, Enter, Escape and shortcuts too.
+FormBase& keyFormOf(const MSG& msg, FormBase& looping) {
+  if (!msg.hwnd) return looping;
+  auto* form = dynamic_cast<Form*>(windowRegistry::Find(sysbind::GetAncestor(msg.hwnd, GA_ROOT)));
+  FormBase* root = form ? form->AsFormBase() : nullptr;
+  return root && root->Handle() && root->group() == looping.group() ? *root : looping;
+}
+
 }  // namespace
 
 int FormBase::mainLoop() {
@@ -46,11 +57,13 @@ int FormBase::mainLoop() {
 
     // A key the form consumes is neither dispatched nor followed by the queued
     // calls. Keys with Alt (and F10) come as WM_SYSKEYDOWN.
+    FormBase& keyForm = keyFormOf(*msg, *this);
     if ((msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN) &&
-        GuardFaults([&] { return formConsumesKeyDown(*this, *msg, ModifiersDown()); }, false))
+        GuardFaults([&] { return formConsumesKeyDown(keyForm, *msg, ModifiersDown()); }, false))
       continue;
 
-    const HWND hwnd = Handle();
+    // The key handler may have disposed of the key's form.
+    const HWND hwnd = keyFormOf(*msg, *this).Handle();
     if (!hwnd || !sysbind::IsDialogMessage(hwnd, msg)) {
       (void)sysbind::TranslateMessage(msg);
       (void)sysbind::DispatchMessage(msg);

@@ -140,7 +140,7 @@ void MainWindow::SetVisible(bool visible) {
     (void)sysbind::DrawMenuBar(Handle());
     if (Composite* composite = clientComposite()) composite->RequestLayout();
   }
-  WindowBase::SetVisible(visible);
+  FormBase::SetVisible(visible);
 }
 
 void MainWindow::applyFont(tessel::Font* font) {

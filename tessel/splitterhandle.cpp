@@ -1,5 +1,6 @@
 #include "tessel/splitterhandle.h"
 
+#include "sysbind/oleacc.h"
 #include "sysbind/user32.h"
 #include "tessel/splitter.h"
 
@@ -19,6 +20,8 @@ std::unique_ptr<LayoutItem> splitterHandle::CreateLayoutItem(std::shared_ptr<Lay
     return std::make_unique<splitterHandleLayoutItem>(std::move(ctx), splitter->Orientation(), splitter->HandleWidth());
   return std::make_unique<splitterHandleLayoutItem>(std::move(ctx), Orientation{}, 0);
 }
+
+LONG splitterHandle::accessibleRole() const { return ROLE_SYSTEM_PANE; }
 
 LRESULT splitterHandle::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (hasNullBackground()) {

@@ -25,6 +25,8 @@ class splitterHandle : public WidgetBase {
   std::unique_ptr<LayoutItem> CreateLayoutItem(std::shared_ptr<LayoutContext> ctx) override;
   // Idle (null background): validates paints and skips erasing; dragged: the window base paints.
   LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
+  // A pane with no name.
+  LONG accessibleRole() const override;
 
  private:
   friend Result<Owned<splitterHandle>> newSplitterHandle(Splitter* splitter);

@@ -6,6 +6,7 @@
 #include "tessel/boxlayout.h"
 #include "tessel/dpi.h"
 #include "tessel/splitterdistribution.h"
+#include "tessel/windowstate.h"
 
 namespace tessel {
 
@@ -31,6 +32,8 @@ bool splitterRecords::wasVisible(WindowHandle widget) const {
 
 void splitterRecords::setExplicitSize(WindowHandle widget, std::int64_t size) {
   std::lock_guard lock(mutex);
+  // Kept to what a window can be, so that no sum of sizes in a pass overflows.
+  size = std::clamp<std::int64_t>(size, 0, largestWindowExtentPixels);
   auto [it, inserted] = hwnd2Item.try_emplace(widget, std::make_shared<splitterLayoutItem>());
   it->second->size = size;
   it->second->oldExplicitSize = size;

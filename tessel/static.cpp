@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "sysbind/gdi32.h"
+#include "sysbind/oleacc.h"
 #include "sysbind/user32.h"
 #include "tessel/application.h"
 #include "tessel/brush.h"
@@ -90,6 +91,8 @@ Result<void> Static::addToolMadeLater(ToolTip& toolTip) {
   }
   return added;
 }
+
+LONG Static::accessibleRole() const { return ROLE_SYSTEM_PANE; }
 
 void Static::Dispose() {
   destroyInnerControl();

@@ -51,6 +51,8 @@ class Static : public WidgetBase, public ToolTipHandleProvider, public TextColor
   void applyEnabled(bool enabled) override;
   // Destroys the inner control, then disposes of the widget.
   void Dispose() override;
+  // The outer window is a pane with no name: the inner control tells the text.
+  LONG accessibleRole() const override;
 
   // The two-dimensional text placement.
   Alignment2D textAlignment() const noexcept { return textAlignment_; }

@@ -2,13 +2,16 @@
 
 #include "sysbind/kernel32.h"
 #include "sysbind/user32.h"
+#include "tessel/accessibleobject.h"
 #include "tessel/container.h"
 #include "tessel/form.h"
+#include "tessel/label.h"
 #include "tessel/lasterror.h"
 #include "tessel/layoutitemtree.h"
 #include "tessel/tooltip.h"
 #include "tessel/windowgroup.h"
 #include "tessel/windowregistry.h"
+#include "tessel/windowtext.h"
 
 namespace tessel {
 
@@ -39,10 +42,31 @@ Result<void> WidgetBase::init() {
 
 void WidgetBase::Dispose() {
   if (!Handle()) return;
+  // The label names nothing any more, and the annotated name goes with the window.
+  if (accessibleLabel_) {
+    accessibleLabel_->labelFor_ = nullptr;
+    accessibleLabel_ = nullptr;
+    (void)clearAccessibleName(Handle());
+  }
   // Leave the container first, so no widget list holds a disposed widget.
   if (parent_) (void)SetParent(nullptr);
   if (WindowGroup* g = group(); g && g->ToolTip()) (void)g->ToolTip()->RemoveTool(*this);
   WindowBase::Dispose();
+}
+
+LRESULT WidgetBase::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_GETOBJECT && (accessibleLabel_ || accessibleRole() != 0)) {
+    AccessibleOverride override;
+    override.role = accessibleRole();
+    if (override.role == 0) {
+      // The label's text is its outer window's: read when asked, so the name
+      // follows the text, and a label gone since names nothing.
+      const HWND label = accessibleLabel_->Handle();
+      override.name = [label] { return windowText(label); };
+    }
+    if (const LRESULT answer = answerGetObject(hwnd, wParam, lParam, std::move(override))) return answer;
+  }
+  return WindowBase::WndProc(hwnd, msg, wParam, lParam);
 }
 
 Result<void> WidgetBase::SetParent(Container* container) {

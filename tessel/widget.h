@@ -26,6 +26,7 @@
 namespace tessel {
 
 class Container;
+class Label;
 class WidgetBase;
 
 using WidgetList = BasicWidgetList<WidgetBase>;
@@ -105,10 +106,23 @@ class WidgetBase : public WindowBase, public virtual Widget, private WidgetGraph
   // The tool-tip text changed event.
   Event& ToolTipTextChanged() noexcept { return toolTipTextChangedPublisher_.Event(); }
 
+  // ---- Accessibility ----
+  // The label whose current text names this widget for screen readers, or
+  // null (Label::SetLabelFor links them).
+  tessel::Label* AccessibleLabel() const noexcept { return accessibleLabel_; }
+  // WM_GETOBJECT: the client object named after the label, or with the role
+  // of a layout part; everything else goes to the window base.
+  LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
+
  protected:
   WidgetBase() = default;
+  // The role (ROLE_SYSTEM_...) that a window of the toolkit's layout (a row,
+  // a splitter handle, a label's outer window) reports with no name, so that
+  // screen readers meet each text once; 0: the system's standard answer.
+  virtual LONG accessibleRole() const { return 0; }
 
  private:
+  friend class Label;  // links and unlinks accessibleLabel_
   friend class ContainerBase;
   friend class MainWindow;  // adopts its bars as direct children, outside any widget list
   friend Result<void> initWindowWithCfg(const WindowCfg& cfg);
@@ -125,6 +139,7 @@ class WidgetBase : public WindowBase, public virtual Widget, private WidgetGraph
   std::unique_ptr<WidgetGraphicsEffectList> graphicsEffects_;
   Alignment2D alignment_ = Alignment2D::AlignDefault;
   bool alwaysConsumeSpace_ = false;
+  tessel::Label* accessibleLabel_ = nullptr;
 };
 
 // Creates the native child window of widget (style | WS_CHILD) and adds the

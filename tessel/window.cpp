@@ -8,6 +8,7 @@
 #include "tessel/font.h"
 #include "tessel/form.h"
 #include "tessel/lasterror.h"
+#include "tessel/registeredmessages.h"
 #include "tessel/startuptrace.h"
 #include "tessel/toolkitinit.h"
 #include "tessel/widget.h"
@@ -23,6 +24,18 @@ namespace {
 Error disposeAndFail(WindowBase& wb, Error error) {
   wb.WindowBase::Dispose();
   return error;
+}
+
+// The wake-up message: runs the queue of the thread's window group, also when
+// a loop the program did not write (a message box, a menu, moving or sizing
+// the window) dispatched it. The group is held for the run: a queued call may
+// dispose of the window, even of the group's last one.
+LRESULT runQueueOfThread(HWND hwnd) {
+  WindowBase* wb = windowRegistry::Find(hwnd);
+  std::shared_ptr<WindowGroup> group = wb ? wb->sharedGroup() : nullptr;
+  if (!group) group = windowGroupManager().Group(sysbind::GetCurrentThreadId());
+  if (group) group->RunSynchronized();
+  return 0;
 }
 
 }  // namespace
@@ -74,6 +87,7 @@ Result<void> initWindowWithCfg(const WindowCfg& cfg) {
 
   // Join the thread's window group; from here on a failure disposes of the window.
   wb.group_ = windowGroupManager().CreateGroup(sysbind::GetCurrentThreadId());
+  wb.group_->openWindow(reinterpret_cast<WindowHandle>(hwnd));
   windowRegistry::Add(hwnd, &wb);
 
   // Sub-class a system control, keeping its own procedure for default processing.
@@ -116,6 +130,7 @@ LRESULT CALLBACK defaultWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
   // take, has no handler in this program and takes the ordinary way.
   return GuardFaults(
       [&]() -> LRESULT {
+        if (msg == syncMessage() && msg != 0) return runQueueOfThread(hwnd);
         if (WindowBase* wb = windowRegistry::Find(hwnd)) return wb->WndProc(hwnd, msg, wParam, lParam);
         return sysbind::DefWindowProc(hwnd, msg, wParam, lParam);
       },

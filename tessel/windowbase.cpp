@@ -6,7 +6,6 @@
 #include "tessel/form.h"
 #include "tessel/layoutperformer.h"
 #include "tessel/lasterror.h"
-#include "tessel/registeredmessages.h"
 #include "tessel/widget.h"
 #include "tessel/windowgroup.h"
 #include "tessel/windowregistry.h"
@@ -214,16 +213,16 @@ Point WindowBase::ContextMenuLocation() const {
 // ---- Cross-thread ----
 
 void WindowBase::Synchronize(std::function<void()> f) {
-  // A window never bound has no thread to run anything on.
-  if (!group_) return;
-  group_->Synchronize(std::move(f));
-  (void)sysbind::PostMessage(Handle(), syncMessage(), 0, 0);
+  // A window never bound, or disposed of, has nothing to run it against: f,
+  // and whatever it holds (a promise a worker waits on), goes at once.
+  const HWND hwnd = Handle();
+  if (!group_ || !hwnd) return;
+  (void)group_->Synchronize(std::move(f), reinterpret_cast<WindowHandle>(hwnd));
 }
 
 void WindowBase::synchronizeLayout(formLayoutResult result) {
-  if (!group_) return;
-  group_->synchronizeLayout(std::move(result));
-  (void)sysbind::PostMessage(Handle(), syncMessage(), 0, 0);
+  if (!group_ || !Handle()) return;
+  (void)group_->synchronizeLayout(std::move(result));
 }
 
 // ---- Disposal ----
@@ -238,6 +237,8 @@ void WindowBase::Dispose() {
   if (hwnd) {
     disposingPublisher_.Publish();
     hWnd_.store(nullptr, std::memory_order_release);
+    // Calls queued for this window would run against it once it is gone.
+    if (group_) group_->closeWindow(reinterpret_cast<WindowHandle>(hwnd));
     // Still registered: the native window is not being destroyed yet; its
     // WM_DESTROY re-enters here and finds the handle gone.
     if (windowRegistry::Find(hwnd) == this) (void)sysbind::DestroyWindow(hwnd);

@@ -4,8 +4,10 @@
 
 #include "sysbind/kernel32.h"
 #include "sysbind/ole32.h"
+#include "sysbind/user32.h"
 #include "tessel/application.h"
 #include "tessel/form.h"
+#include "tessel/registeredmessages.h"
 #include "tessel/startuptrace.h"
 #include "tessel/tooltip.h"
 
@@ -54,6 +56,8 @@ void WindowGroup::dispose() {
     toolTip.reset();
   }
   refs_.MarkRemoved();
+  // Nothing is left to run the calls against: what they hold goes now.
+  queue_.CloseAll();
   if (completion_) completion_(threadID_);
 }
 
@@ -71,6 +75,28 @@ Result<tessel::ToolTip*> WindowGroup::CreateToolTip() {
   ignore(1);
   TraceStartupStep("tool tip");
   return toolTip_.get();
+}
+
+bool WindowGroup::Synchronize(std::function<void()> f, WindowHandle owner) {
+  if (!queue_.Synchronize(std::move(f), owner)) return false;
+  wake(owner);
+  return true;
+}
+
+bool WindowGroup::synchronizeLayout(formLayoutResult result) {
+  const WindowHandle form = result.form;
+  if (!queue_.synchronizeLayout(std::move(result))) return false;
+  wake(form);
+  return true;
+}
+
+void WindowGroup::wake(WindowHandle window) {
+  // A window's procedure runs the queue in any loop that dispatches the
+  // message; a thread message would reach only the form's own loop.
+  auto post = [](WindowHandle target) {
+    return target != 0 && sysbind::PostMessage(reinterpret_cast<HWND>(target), syncMessage(), 0, 0);
+  };
+  if (!post(window)) (void)post(queue_.AnyOpenWindow());
 }
 
 void WindowGroup::RunSynchronized() {

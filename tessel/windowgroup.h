@@ -13,10 +13,17 @@
 // are shared (std::shared_ptr): the manager and every window of the thread
 // hold one, so a group stays a valid object while a window still points to it.
 //
+// Queue. Calls and layouts queued for a window are dropped when the window
+// is disposed of, and everything queued is dropped with the group; later ones
+// are refused. The wake-up message goes to a window of the group, whose
+// procedure runs the queue: so queued work also runs inside loops the program
+// did not write (message boxes, menus, moving and sizing the window).
+//
 // Threads. The manager's map is guarded by a reader-writer lock. Reference
 // counts, the tool tip, the active form and OLE are touched on the group's
 // thread only. Synchronize and synchronizeLayout may be called from any
-// thread; RunSynchronized only by the group's thread (its message loop).
+// thread; RunSynchronized only by the group's thread (its message loop and
+// the window procedure).
 #pragma once
 
 #include <cstdint>
@@ -75,13 +82,24 @@ class WindowGroup {
   tessel::Form* ActiveForm() const noexcept { return activeForm_; }
   void SetActiveForm(tessel::Form* form) noexcept { activeForm_ = form; }
 
-  // Queues f; it runs on the group's thread in RunSynchronized. Any thread.
-  void Synchronize(std::function<void()> f) { queue_.Synchronize(std::move(f)); }
-  // Keeps result as its form's pending layout, replacing an unapplied one. Any thread.
-  void synchronizeLayout(formLayoutResult result) { queue_.synchronizeLayout(std::move(result)); }
+  // Queues f for the window `owner` (0: for the group itself) and wakes the
+  // group's thread; f runs there in RunSynchronized. Refused, and f destroyed
+  // at once, when the window was disposed of or the group is gone. Any thread.
+  bool Synchronize(std::function<void()> f, WindowHandle owner = 0);
+  // Keeps result as its form's pending layout, replacing an unapplied one,
+  // and wakes the group's thread; refused when the form or the group is gone. Any thread.
+  bool synchronizeLayout(formLayoutResult result);
   // Applies the pending layouts, then runs the queued calls in order; what is
-  // queued meanwhile waits for the next run. The group's thread only.
+  // queued meanwhile waits for the next run. A run inside a queued call (a
+  // modal loop it opened) goes on with the next calls in order. The group's thread only.
   void RunSynchronized();
+  // Whether no call and no layout is queued (a snapshot).
+  bool QueueEmpty() const { return queue_.Empty(); }
+
+  // Lets a window bound on this thread queue calls and layouts.
+  void openWindow(WindowHandle window) { queue_.Open(window); }
+  // Drops the window's queued calls and layout and refuses later ones (it is being disposed of).
+  void closeWindow(WindowHandle window) { queue_.Close(window); }
 
   // How RunSynchronized applies a form's layout results; the layout
   // application module installs it (until then layouts are dropped).
@@ -90,8 +108,11 @@ class WindowGroup {
  private:
   // Adds delta ignored references (the tool tip's own); may dispose of the group.
   void ignore(int delta);
-  // Releases the tool tip and OLE, and leaves the manager.
+  // Releases the tool tip and OLE, drops the queue, and leaves the manager.
   void dispose();
+  // Posts the wake-up message to the window, or when it is gone to another
+  // window of the group; never to the calling thread. Any thread.
+  void wake(WindowHandle window);
 
   GroupRefs refs_;
   const std::uint32_t threadID_;

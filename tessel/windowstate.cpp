@@ -65,7 +65,7 @@ std::string splitterStateText(const std::vector<std::int64_t>& sizes) { return j
 
 std::int64_t SplitterStatePart::sizeIn(std::int64_t space) const {
   if (share) return space > 0 ? static_cast<std::int64_t>(static_cast<double>(space) * *share) : 0;
-  return space > 0 ? std::min(pixels, space) : pixels;
+  return std::min(pixels, space > 0 ? space : largestWindowExtentPixels);
 }
 
 Result<std::optional<std::vector<SplitterStatePart>>> parseSplitterStateParts(std::string_view text,

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,13 +21,17 @@ namespace tessel {
 // The state text of the widgets' sizes.
 std::string splitterStateText(const std::vector<std::int64_t>& sizes);
 
+// The largest extent, in pixels, a window can have: the system's coordinates are 32 bits.
+inline constexpr std::int64_t largestWindowExtentPixels = std::numeric_limits<std::int32_t>::max();
+
 // One part of a splitter's state text: a number of pixels, or a share of
 // the space left by the handles (0 to 1).
 struct SplitterStatePart {
   std::int64_t pixels = 0;
   std::optional<double> share;
   // The size it gives in `space` pixels: a share of it, truncated, or the
-  // pixels kept to it. Without space yet (0 or less) pixels stay and shares give 0.
+  // pixels kept to it. Without space yet (0 or less) shares give 0 and pixels
+  // stay, kept to the largest window extent.
   std::int64_t sizeIn(std::int64_t space) const;
 };
 

@@ -22,7 +22,9 @@
 //
 // Texts are given in UTF-8. Each waiting command waits up to 120 seconds and
 // exits 0 on success, 1 on time-out or a failed check (with a message), 2 on
-// a bad command line.
+// a bad command line. A command that acts (click, answer-notice, close,
+// cancel-dialog) prints "demo_driver: sent" once its message is posted, so
+// that a caller never repeats an action that was already taken.
 #include <windows.h>
 #include <tlhelp32.h>
 
@@ -203,6 +205,14 @@ int checkLayout(HWND window, int width, UINT dpi) {
   return failures == 0 ? 0 : 1;
 }
 
+// Posts the message of an acting command and says that it was sent.
+int postAndSay(HWND window, UINT message, WPARAM wParam) {
+  PostMessageW(window, message, wParam, 0);
+  std::puts("demo_driver: sent");
+  std::fflush(stdout);
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -222,10 +232,7 @@ int wmain(int argc, wchar_t** argv) {
     return 0;
   } else if (command == L"close") {
     HWND window = waitFor(mainWindowClass, &text, nullptr);
-    if (window) {
-      PostMessageW(window, WM_CLOSE, 0, 0);
-      return 0;
-    }
+    if (window) return postAndSay(window, WM_CLOSE, 0);
   } else if (command == L"window-disabled") {
     HWND window = waitFor(mainWindowClass, &text, nullptr);
     if (window) {
@@ -236,10 +243,7 @@ int wmain(int argc, wchar_t** argv) {
     }
   } else if (command == L"cancel-dialog") {
     HWND box = waitFor(dialogClass, nullptr, &text);
-    if (box) {
-      PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
-      return 0;
-    }
+    if (box) return postAndSay(box, WM_COMMAND, IDCANCEL);
   } else if (command == L"wait-process") {
     for (int waited = 0; waited < 120000; waited += 20) {
       if (processRuns(text)) return 0;
@@ -270,16 +274,10 @@ int wmain(int argc, wchar_t** argv) {
   } else if (command == L"click") {
     HWND window = waitFor(mainWindowClass, nullptr, &text);
     HWND button = window ? findControl(window, text) : nullptr;
-    if (button && className(button) == L"Button") {
-      PostMessageW(button, BM_CLICK, 0, 0);
-      return 0;
-    }
+    if (button && className(button) == L"Button") return postAndSay(button, BM_CLICK, 0);
   } else if (command == L"wait-notice" || command == L"answer-notice") {
     HWND box = waitFor(dialogClass, nullptr, &text);
-    if (box) {
-      if (command == L"answer-notice") PostMessageW(box, WM_COMMAND, IDOK, 0);
-      return 0;
-    }
+    if (box) return command == L"answer-notice" ? postAndSay(box, WM_COMMAND, IDOK) : 0;
   } else {
     std::fputs("demo_driver: unknown command\n", stderr);
     return 2;

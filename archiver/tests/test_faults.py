@@ -7,12 +7,11 @@ import os
 import random
 import signal
 import subprocess
-import time
 import unittest
 from pathlib import Path
 
 import zip_fixture as zf
-from harness import ARCHIVER, IN_WINE, ArchiverTest, arg_path, extract, tree
+from harness import IN_WINE, ArchiverTest, extract, signal_archiver, start_extract, tree, wait_until_writing
 
 GOOD = [zf.Entry(b"good/first.txt", b"first good entry\n"), zf.Entry(b"good/second.txt", b"second good entry\n" * 50)]
 
@@ -138,32 +137,73 @@ class UnsafeNames(ArchiveFaultTest):
         self.assertEqual((box / "out/file.txt").read_bytes(), b"new")
         self.assertEqual((box / "out/good/first.txt").read_bytes(), GOOD[0].data)
 
-    @unittest.skipIf(IN_WINE, "stops the native process with signals; on Windows the held folder cannot be renamed")
-    def test_a_folder_swapped_for_a_link_during_extraction_is_not_followed(self):
+    @unittest.skipIf(IN_WINE, "Windows moves no held folder (no delete sharing); Wine, which does from the Unix "
+                              "side, renames a file by the path it was opened with, not through its handle")
+    def test_a_folder_moved_away_and_replaced_by_a_link_during_extraction_is_not_followed(self):
         # The archiver is stopped while it writes the first file of sub/, sub is moved away and a link
         # to outside put in its place; what follows in sub/ must still land in the folder it made.
+        # One worker, so that after.txt is begun only after the swap.
         box = self.scratch / "box"
         (box / "outside").mkdir(parents=True)
         out = box / "out"
         zf.write_zip(box / "s.zip", [zf.Entry(b"sub/big.bin", b"\0" * (96 << 20)),
                                      zf.Entry(b"sub/after.txt", b"written after the swap")])
-        archiver = subprocess.Popen([ARCHIVER, "x", "-y", "-o" + arg_path(out), arg_path(box / "s.zip")],
-                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        deadline = time.monotonic() + 60
-        while not list((out / "sub").glob(".7za-*.tmp")) and archiver.poll() is None and time.monotonic() < deadline:
-            pass
-        archiver.send_signal(signal.SIGSTOP)
+        archiver = start_extract(box / "s.zip", out, "-mmt=1")
+        self.assertTrue(wait_until_writing(archiver, out / "sub"), "the archiver never wrote into sub/")
+        signal_archiver(archiver, signal.SIGSTOP)
         try:
             self.assertFalse((out / "sub/big.bin").exists(), "the first file was done before the swap")
             os.rename(out / "sub", box / "moved")
             (out / "sub").symlink_to(box / "outside", target_is_directory=True)
         finally:
-            archiver.send_signal(signal.SIGCONT)
+            signal_archiver(archiver, signal.SIGCONT)
         stdout, stderr = archiver.communicate(timeout=120)
         self.assertEqual(list((box / "outside").iterdir()), [], stderr.decode())
         self.assertEqual(archiver.returncode, 0, stderr.decode())
         self.assertEqual((box / "moved/after.txt").read_bytes(), b"written after the swap")
         self.assertEqual((box / "moved/big.bin").stat().st_size, 96 << 20)
+
+    def test_an_empty_held_folder_turned_into_a_link_during_extraction_is_not_followed(self):
+        # The archiver made and holds sub/ for after.txt and decodes big.bin first (one worker, in
+        # directory order). Meanwhile the empty sub is removed and a link to outside put in its place:
+        # on Windows a junction set in place on the held folder, which sharing modes do not stop; under
+        # Wine a held folder can be removed from the Unix side. Nothing may be written through the link:
+        # after.txt lands in the folder that was made, or fails with its reason.
+        box = self.scratch / "box"
+        (box / "outside").mkdir(parents=True)
+        out = box / "out"
+        zf.write_zip(box / "s.zip", [zf.Entry(b"big.bin", b"\0" * (96 << 20)),
+                                     zf.Entry(b"sub/after.txt", b"written after the swap")])
+        archiver = start_extract(box / "s.zip", out, "-mmt=1")
+        self.assertTrue(wait_until_writing(archiver, out), "the archiver never wrote big.bin")
+        signal_archiver(archiver, signal.SIGSTOP)
+        try:
+            self.assertEqual(list((out / "sub").iterdir()), [], "sub/ is made, held and empty")
+            self.assertFalse((out / "big.bin").exists(), "the first file was done before the swap")
+            os.rmdir(out / "sub")
+            (out / "sub").symlink_to(box / "outside", target_is_directory=True)
+        finally:
+            signal_archiver(archiver, signal.SIGCONT)
+        stdout, stderr = archiver.communicate(timeout=120)
+        self.assertEqual(list((box / "outside").iterdir()), [], stderr.decode())
+        self.assertIn(archiver.returncode, (0, 2), stderr.decode())
+        if archiver.returncode == 2:
+            self.assertIn("sub/after.txt", stderr.decode())
+        self.assertEqual((out / "big.bin").stat().st_size, 96 << 20)
+
+    @unittest.skipIf(not IN_WINE, "the Windows build only: the downloader hands it the output folder's final path")
+    def test_an_output_folder_reached_through_a_link_is_refused(self):
+        # The downloader hands the held folder's final path; any other path has a link on the way that
+        # someone could re-point after the check.
+        box = self.scratch / "box"
+        (box / "real/out").mkdir(parents=True)
+        (box / "link").symlink_to(box / "real", target_is_directory=True)
+        zf.write_zip(box / "a.zip", [GOOD[0]])
+        result = extract(box / "a.zip", box / "link/out")
+        self.assertExit(result, 2)
+        self.assertIn("link or junction", result.stderr)
+        self.assertEqual(list((box / "real/out").iterdir()), [])
+        self.assertExit(extract(box / "a.zip", box / "real/out"), 0)
 
     def test_name_that_is_neither_utf8_nor_oem_is_refused(self):
         # 0xFF is a lead byte nowhere in CP949 and never valid in UTF-8.
@@ -197,8 +237,8 @@ class EmptyAndUnsupported(ArchiveFaultTest):
 
     def test_unsupported_method_and_encryption_are_entry_errors(self):
         cases = [
-            (zf.Entry(b"bzip2.bin", b"BZh91AY&SY", method=12), "method 12"),
-            (zf.Entry(b"lzma.bin", b"\x00" * 40, method=14), "method 14"),
+            (zf.Entry(b"implode.bin", b"\x00" * 40, method=6), "method 6"),
+            (zf.Entry(b"zstd.bin", b"\x00" * 40, method=93), "method 93"),
             (zf.Entry(b"secret.txt", b"\x00" * 40, method=0, flags=0x0001), "encrypted"),
             (zf.Entry(b"aes.txt", b"\x00" * 40, method=99), "encrypted"),
         ]

@@ -24,6 +24,7 @@ class Entry:
     zip64: bool = False         # sizes and offset in a ZIP64 extra field
     gap_before: int = 0         # bytes skipped (a hole) before the local header
     crc_override: int = None
+    payload: bytes = None       # the compressed bytes as given (for methods this writer cannot pack)
 
 
 def extra_field(field_id, data):
@@ -40,6 +41,8 @@ def unicode_path_extra(raw_name, utf8_name):
 
 
 def compress(entry):
+    if entry.payload is not None:
+        return entry.payload
     if entry.method == 8:
         packer = zlib.compressobj(6, zlib.DEFLATED, -15)
         return packer.compress(entry.data) + packer.flush()

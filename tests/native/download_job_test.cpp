@@ -40,12 +40,15 @@ class FakeHeldFile : public HeldFile {
 // The output folder as held; its release is logged too.
 class FakeHeldFolder : public HeldFolder {
  public:
-  FakeHeldFolder(Log& log, std::string path) : log(log), path(std::move(path)) {}
+  FakeHeldFolder(Log& log, std::string path, std::string finalPath)
+      : log(log), path(std::move(path)), finalPath(std::move(finalPath)) {}
   ~FakeHeldFolder() override { log.push_back("release " + path); }
+  const std::string& FinalPath() const override { return finalPath; }
 
  private:
   Log& log;
   std::string path;
+  std::string finalPath;
 };
 
 // Records every system operation; chosen ones fail.
@@ -53,11 +56,10 @@ class FakeSystem : public JobSystem {
  public:
   Log log;
   bool tempFolderKnown = true;
-  std::set<std::string> existing;          // paths isExistFile answers yes for
-  std::set<std::string> undeletable;       // paths RemoveFile fails for
   std::set<std::string> failingDownloads;  // URLs whose download fails
   std::set<std::string> links;             // folders HoldFolder refuses as links
-  bool mkdirFails = false;
+  // Where the held output folder really is; none: where it was named.
+  std::optional<std::string> outputFinalPath;
   std::string archiverErrorTail;           // what the archiver wrote to its error stream
   // What each URL's download reports, in order, as (received, length).
   std::map<std::string, std::vector<std::pair<std::uint64_t, std::optional<std::uint64_t>>>> reports;
@@ -72,7 +74,6 @@ class FakeSystem : public JobSystem {
     if (!tempFolderKnown) return tessel::newError("GetTempPath");
     return std::string("C:\\Temp");
   }
-  bool isExistFile(const std::string& path) override { return existing.count(path) > 0; }
   tessel::Result<std::shared_ptr<HeldFile>> ExtractEmbedFile(const std::string& folder, const std::string& name,
                                                              std::span<const unsigned char> bytes) override {
     const std::string path = JoinPath(folder, name);
@@ -81,27 +82,21 @@ class FakeSystem : public JobSystem {
     return std::shared_ptr<HeldFile>(
         std::make_shared<FakeHeldFile>(log, path, !archiverReplaced, archiverFinalPath.value_or(path)));
   }
-  tessel::Result<void> CreateFolder(const std::string& path) override {
-    log.push_back("mkdir " + path);
-    if (mkdirFails) return tessel::newError("CreateDirectory: Error 5");
-    return tessel::Ok();
-  }
-  tessel::Result<std::shared_ptr<HeldFolder>> HoldFolder(const std::string& path) override {
+  tessel::Result<std::shared_ptr<HeldFolder>> HoldFolder(const std::string& parent, const std::string& name) override {
+    const std::string path = JoinPath(parent, name);
     log.push_back("hold " + path);
     if (links.count(path)) return tessel::newError("it is a link or reparse point: refused");
-    return std::shared_ptr<HeldFolder>(std::make_shared<FakeHeldFolder>(log, path));
+    return std::shared_ptr<HeldFolder>(std::make_shared<FakeHeldFolder>(log, path, outputFinalPath.value_or(path)));
   }
-  tessel::Result<void> RemoveFile(const std::string& path) override {
-    log.push_back("delete " + path);
-    if (undeletable.count(path)) return tessel::newError("access denied");
-    return tessel::Ok();
-  }
-  tessel::Result<void> DownloadFile(const std::string& path, const std::string& url,
-                                    const DownloadProgress& progress) override {
+  // The part, named in the held folder by its final path, and held.
+  tessel::Result<std::shared_ptr<HeldFile>> DownloadFile(HeldFolder& folder, const std::string& name,
+                                                         const std::string& url,
+                                                         const DownloadProgress& progress) override {
+    const std::string path = JoinPath(folder.FinalPath(), name);
     log.push_back("download " + url + " -> " + path);
     for (const auto& [received, length] : reports[url]) progress(received, length);
     if (failingDownloads.count(url)) return tessel::newError("connection refused");
-    return tessel::Ok();
+    return std::shared_ptr<HeldFile>(std::make_shared<FakeHeldFile>(log, path, true, path));
   }
   tessel::Result<unsigned long> execCommandRun(const std::string& program, const std::vector<std::string>& arguments,
                                                std::string& errorTail) override {
@@ -242,15 +237,16 @@ TEST_F(DownloadJobTest, ASuccessfulRunInOrder) {
                              "extract C:\\Temp\\7za.exe 4",
                              "buttons off",
                              "worker",
-                             "mkdir " + out,
                              "hold " + out,
                              "download https://h/a.zip -> " + out + "\\a.zip",
                              "download https://h/a.z01 -> " + out + "\\a.z01",
                              "run C:\\Temp\\7za.exe [x] [-y] [-o" + out + "] [" + out + "\\a.zip]",
                              "delete C:\\Temp\\7za.exe",  // through the hold, which ends with the archiver's run
                              "release C:\\Temp\\7za.exe",
-                             "delete " + out + "\\a.zip",
+                             "delete " + out + "\\a.zip",  // the parts are held until the unpacking ends
                              "delete " + out + "\\a.z01",
+                             "release " + out + "\\a.zip",
+                             "release " + out + "\\a.z01",
                              "release " + out,  // held for the whole run
                              // the queued steps, on the user-interface thread
                              "status 1 번째 파일을 다운로드 중입니다..",
@@ -271,13 +267,28 @@ TEST_F(DownloadJobTest, TheCheckBoxOpensTheOutputFolderBeforeClosing) {
   EXPECT_EQ(tail, (Log{"notice 다운로드를 완료하였습니다.", "open D:\\Games\\P(0.55)_64비트", "close"}));
 }
 
-TEST_F(DownloadJobTest, AnOldArchiverIsReplacedAndAnExistingOutputFolderKept) {
-  system->existing = {"C:\\Temp\\7za.exe", "D:\\Games\\P(0.55)_64비트"};
+TEST_F(DownloadJobTest, TheArchiverIsHandedTheHeldFoldersFinalPath) {
+  // The save folder's path passed through a link: the archiver gets the folder
+  // that was held, where it really is, and the explorer shows that folder.
+  const std::string real = "\\\\?\\E:\\real\\P(0.55)_64비트";
+  system->outputFinalPath = real;
+  view->checked = true;
   run(twoParts());
-  EXPECT_EQ(system->log[0], "delete C:\\Temp\\7za.exe");
-  EXPECT_EQ(system->log[1], "extract C:\\Temp\\7za.exe 4");
-  EXPECT_EQ(std::count_if(system->log.begin(), system->log.end(), [](auto& l) { return l.rfind("mkdir", 0) == 0; }), 0);
-  EXPECT_EQ(system->log.back(), "close");
+  const Log& log = system->log;
+  EXPECT_TRUE(contains(log, "run C:\\Temp\\7za.exe [x] [-y] [-o" + real + "] [" + real + "\\a.zip]"))
+      << ::testing::PrintToString(log);
+  EXPECT_TRUE(contains(log, "open E:\\real\\P(0.55)_64비트"));
+  EXPECT_EQ(log.back(), "close");
+}
+
+TEST(DownloadJobTexts, FinalPathsAsShown) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"\\\\?\\C:\\x\\y", "C:\\x\\y"},
+      {"\\\\?\\UNC\\server\\share\\x", "\\\\server\\share\\x"},
+      {"C:\\x", "C:\\x"},
+      {"", ""},
+  };
+  for (const auto& [finalPath, shown] : cases) EXPECT_EQ(ShownPath(finalPath), shown) << finalPath;
 }
 
 TEST_F(DownloadJobTest, AnArchiverThatCannotBeWrittenFreshStartsNothing) {
@@ -288,14 +299,7 @@ TEST_F(DownloadJobTest, AnArchiverThatCannotBeWrittenFreshStartsNothing) {
     Log log;
   } cases[] = {
       {"write fails", [](FakeSystem& s) { s.extractFails = true; },
-       {"extract C:\\Temp\\7za.exe 4", "log - | - | the archiver C:\\Temp\\7za.exe cannot be written: disk full", notice}},
-      {"old one undeletable (or a link, refused)",
-       [](FakeSystem& s) {
-         s.existing = {"C:\\Temp\\7za.exe"};
-         s.undeletable = {"C:\\Temp\\7za.exe"};
-       },
-       {"delete C:\\Temp\\7za.exe", "log - | - | the old archiver C:\\Temp\\7za.exe cannot be deleted: access denied",
-        notice}},
+       {"extract C:\\Temp\\7za.exe 4", "log - | - | the archiver cannot be written in C:\\Temp: disk full", notice}},
       {"no temporary folder", [](FakeSystem& s) { s.tempFolderKnown = false; },
        {"log - | - | no temporary folder: GetTempPath", notice}},
   };
@@ -315,10 +319,10 @@ TEST_F(DownloadJobTest, AFailedPartStopsTheRunAndEnablesTheButtons) {
   const Log& log = system->log;
   const Log afterWorker(std::find(log.begin(), log.end(), "worker") + 1, log.end());
   EXPECT_EQ(afterWorker, (Log{
-                             "mkdir " + out,
                              "hold " + out,
                              "download https://h/a.zip -> " + out + "\\a.zip",
                              "download https://h/a.z01 -> " + out + "\\a.z01",
+                             "release " + out + "\\a.zip",  // kept, unheld
                              "release " + out,
                              "log a.z01 | h | connection refused",  // the reason, before the notice
                              "notice 다운로드 실패",  // shown by the worker, before the steps run
@@ -501,11 +505,6 @@ TEST_F(DownloadJobTest, EveryFailureIsLoggedWithItsReasonBeforeItsNotice) {
   } cases[] = {
       {"output folder is a link", [&](FakeSystem& s, DownloadInfo&) { s.links = {out}; },
        "- | - | output folder " + out + ": it is a link or reparse point: refused", "다운로드 실패"},
-      {"output folder cannot be made", [&](FakeSystem& s, DownloadInfo&) {
-         s.mkdirFails = true;
-         s.links = {out};  // what a failed creation leaves is never held
-       },
-       "- | - | output folder " + out + ": CreateDirectory: Error 5", "다운로드 실패"},
       {"a part fails", [](FakeSystem& s, DownloadInfo&) { s.failingDownloads = {"https://h/a.z01"}; },
        "a.z01 | h | connection refused", "다운로드 실패"},
       {"a part name leaves its folder", [](FakeSystem&, DownloadInfo& i) { i.Link64[1].Name = "..\\x"; },

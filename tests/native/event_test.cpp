@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,9 +21,66 @@ TEST(Event, HandlesAreReusedLowestFirstAndPublishKeepsSlotOrder) {
   EXPECT_EQ(event.Attach([&] { calls += "C"; }), 2);
   event.Detach(1);
   EXPECT_EQ(event.SlotCount(), 3u) << "the list never shrinks";
-  EXPECT_EQ(event.Attach([&] { calls += "D"; }), 1);
+  event.Attach([&] { calls += "D"; });
+  EXPECT_EQ(event.SlotCount(), 3u) << "D reuses slot 1";
   publisher.Publish();
   EXPECT_EQ(calls, "ADC");
+}
+
+TEST(Event, AStaleHandleNeverDetachesTheHandlerThatReusedItsSlot) {
+  // Each way a handle goes stale, then a new handler takes the same slot and
+  // the stale handle is detached (again).
+  struct Case {
+    const char* name;
+    std::function<int(Event&, EventPublisher&)> attachAndRetire;  // returns the stale handle
+  };
+  const Case cases[] = {
+      {"detached once already",
+       [](Event& event, EventPublisher&) {
+         const int handle = event.Attach([] {});
+         event.Detach(handle);
+         return handle;
+       }},
+      {"a once handler that ran",
+       [](Event& event, EventPublisher& publisher) {
+         const int handle = event.Once([] {});
+         publisher.Publish();
+         return handle;
+       }},
+      {"a subscription's handle detached by hand",
+       [](Event& event, EventPublisher&) {
+         auto subscription = std::make_shared<EventSubscription>(event.Subscribe([] {}));
+         event.Detach(subscription->Handle());
+         return subscription->Handle();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EventPublisher publisher;
+    Event& event = publisher.Event();
+    const int stale = c.attachAndRetire(event, publisher);
+    int calls = 0;
+    const int fresh = event.Attach([&] { ++calls; });
+    EXPECT_EQ(event.SlotCount(), 1u) << "the slot is reused";
+    EXPECT_NE(fresh, stale) << "a reused slot gets a handle of its own";
+    event.Detach(stale);
+    publisher.Publish();
+    EXPECT_EQ(calls, 1) << "the stale handle detached the new handler";
+    event.Detach(fresh);
+    publisher.Publish();
+    EXPECT_EQ(calls, 1);
+  }
+
+  // A subscription whose slot was emptied and reused leaves the new handler alone when it goes.
+  EventPublisher publisher;
+  int calls = 0;
+  {
+    EventSubscription subscription = publisher.Event().Subscribe([] {});
+    publisher.Event().Detach(subscription.Handle());
+    publisher.Event().Attach([&] { ++calls; });
+  }
+  publisher.Publish();
+  EXPECT_EQ(calls, 1);
 }
 
 TEST(Event, DetachTwiceAndOutOfRangeAreHarmless) {
@@ -43,7 +102,9 @@ TEST(Event, OnceHandlerRunsOnceAndItsSlotIsReused) {
   publisher.Publish();
   publisher.Publish();
   EXPECT_EQ(onceCalls, 1);
-  EXPECT_EQ(publisher.Event().Attach([] {}), handle);
+  EXPECT_FALSE(publisher.Event().HasHandlers());
+  EXPECT_NE(publisher.Event().Attach([] {}), handle);
+  EXPECT_EQ(publisher.Event().SlotCount(), 1u) << "its slot is reused";
 }
 
 TEST(Event, HandlerAttachedDuringPublishWaitsForTheNextPublish) {
@@ -56,7 +117,8 @@ TEST(Event, HandlerAttachedDuringPublishWaitsForTheNextPublish) {
     publisher.Event().Attach([&] {
       if (!attached) {
         attached = true;
-        EXPECT_EQ(publisher.Event().Attach([&] { ++lateCalls; }), 1);
+        publisher.Event().Attach([&] { ++lateCalls; });
+        EXPECT_EQ(publisher.Event().SlotCount(), 2u);
       }
     });
     if (reusedSlot) publisher.Event().Detach(publisher.Event().Attach([] {}));
@@ -240,8 +302,8 @@ TEST(EventSubscription, ExplicitDetachLeavesOtherHandlersAndReusedSlotsAlone) {
   publisher.Event().Attach([&] { calls += "b"; });
   a.Detach();
   a.Detach();
-  int reused = publisher.Event().Attach([&] { calls += "c"; });
-  EXPECT_EQ(reused, 0);
+  publisher.Event().Attach([&] { calls += "c"; });
+  EXPECT_EQ(publisher.Event().SlotCount(), 2u) << "c reuses slot 0";
   { EventSubscription gone = std::move(a); }  // owns nothing: must not empty slot 0 again
   publisher.Publish();
   EXPECT_EQ(calls, "cb");

@@ -134,32 +134,65 @@ TEST(LayoutPerformer, TakingResultsOutsideASizingLoopOrWithoutAPassReturnsAtOnce
   EXPECT_FALSE(f.performer->TakeLayoutResults()) << "no pass running";
 }
 
-TEST(LayoutPerformer, SizingLoopAnswersEachRootAndWithdrawsResultsOfAnOlderPass) {
-  PerformerFixture f;
-  auto gate = std::make_shared<testing::Gate>();
-  // A pass starts before the loop and finishes inside it.
-  ASSERT_TRUE(f.performer->PerformLayout(testing::gatedFormTree(gate, 3, 3, {100, 100})));
-  ASSERT_TRUE(gate->waitForArrivals(1));
-  ASSERT_TRUE(f.performer->SetInSizeLoop(true));
-  gate->openGate();
-  std::this_thread::sleep_for(50ms);  // usually offered by now; either order must work
-
-  for (int step = 1; step <= 5; ++step) {
-    const Size client{100 + 20 * step, 100 + 10 * step};
-    auto results = f.performer->PerformLayoutInSizeLoop(testing::formTree(3, 3, client));
-    ASSERT_TRUE(results) << "step " << step;
-    EXPECT_EQ(testing::byContainer(*results), expectedFor([&] { return testing::formTree(3, 3, client); }))
-        << "step " << step;
+// Waits up to 10 s until the performer offers a finished pass's results in the sizing loop.
+bool waitUntilOffered(LayoutPerformer& performer) {
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (!performer.HasOfferedResults()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(1ms);
   }
-  EXPECT_EQ(f.group.deliveryCount(), 0) << "inside the loop nothing goes through the window group";
+  return true;
+}
 
-  ASSERT_TRUE(f.performer->SetInSizeLoop(false));
-  ASSERT_TRUE(f.performer->PerformLayout(testing::formTree(3, 3, {500, 500})));
-  auto delivered = f.group.takePending();
-  ASSERT_TRUE(delivered);
-  EXPECT_EQ(testing::byContainer(delivered->results), expectedFor([] { return testing::formTree(3, 3, {500, 500}); }));
-  f.finish();
-  EXPECT_EQ(f.group.deliveryCount(), 1) << "only the pass after the loop went through the window group";
+TEST(LayoutPerformer, SizingLoopAnswersEachRootAndSupersedesAPassFromBeforeTheLoop) {
+  // A pass starts before the loop and ends inside it: either its results were
+  // offered before the first root of the loop (which withdraws them), or the
+  // root comes while it still runs (which cancels it). Each order is made so.
+  for (const bool offeredFirst : {true, false}) {
+    SCOPED_TRACE(offeredFirst ? "results offered before the root" : "root during the pass");
+    PerformerFixture f;
+    auto gate = std::make_shared<testing::Gate>();
+    ASSERT_TRUE(f.performer->PerformLayout(testing::gatedFormTree(gate, 3, 3, {100, 100})));
+    ASSERT_TRUE(gate->waitForArrivals(1));
+    ASSERT_TRUE(f.performer->SetInSizeLoop(true));
+
+    const auto clientAt = [](int step) { return Size{100 + 20 * step, 100 + 10 * step}; };
+    std::optional<Results> first;
+    if (offeredFirst) {
+      gate->openGate();
+      ASSERT_TRUE(waitUntilOffered(*f.performer));
+      // The root's own pass is held, so that only a withdrawal can empty the slot.
+      auto nextGate = std::make_shared<testing::Gate>();
+      ASSERT_TRUE(f.performer->PerformLayout(testing::gatedFormTree(nextGate, 3, 3, clientAt(1))));
+      ASSERT_TRUE(nextGate->waitForArrivals(1));
+      EXPECT_FALSE(f.performer->HasOfferedResults()) << "the new root withdraws the older pass's results";
+      nextGate->openGate();
+      first = f.performer->TakeLayoutResults();
+    } else {
+      ASSERT_TRUE(f.performer->PerformLayout(testing::formTree(3, 3, clientAt(1))));
+      gate->openGate();
+      first = f.performer->TakeLayoutResults();
+    }
+    ASSERT_TRUE(first);
+    EXPECT_EQ(testing::byContainer(*first), expectedFor([&] { return testing::formTree(3, 3, clientAt(1)); }));
+
+    for (int step = 2; step <= 5; ++step) {
+      auto results = f.performer->PerformLayoutInSizeLoop(testing::formTree(3, 3, clientAt(step)));
+      ASSERT_TRUE(results) << "step " << step;
+      EXPECT_EQ(testing::byContainer(*results), expectedFor([&] { return testing::formTree(3, 3, clientAt(step)); }))
+          << "step " << step;
+    }
+    EXPECT_FALSE(f.performer->HasOfferedResults()) << "every offer was taken or withdrawn";
+    EXPECT_EQ(f.group.deliveryCount(), 0) << "inside the loop nothing goes through the window group";
+
+    ASSERT_TRUE(f.performer->SetInSizeLoop(false));
+    ASSERT_TRUE(f.performer->PerformLayout(testing::formTree(3, 3, {500, 500})));
+    auto delivered = f.group.takePending();
+    ASSERT_TRUE(delivered);
+    EXPECT_EQ(testing::byContainer(delivered->results), expectedFor([] { return testing::formTree(3, 3, {500, 500}); }));
+    f.finish();
+    EXPECT_EQ(f.group.deliveryCount(), 1) << "only the pass after the loop went through the window group";
+  }
 }
 
 TEST(LayoutPerformer, LeavingTheLoopSendsUnclaimedResultsThroughTheWindowGroup) {
@@ -169,8 +202,10 @@ TEST(LayoutPerformer, LeavingTheLoopSendsUnclaimedResultsThroughTheWindowGroup) 
   ASSERT_TRUE(gate->waitForArrivals(1));
   ASSERT_TRUE(f.performer->SetInSizeLoop(true));
   gate->openGate();
-  std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(waitUntilOffered(*f.performer));
+  EXPECT_EQ(f.group.deliveryCount(), 0) << "offered in the loop, not delivered";
   ASSERT_TRUE(f.performer->SetInSizeLoop(false));
+  EXPECT_FALSE(f.performer->HasOfferedResults());
   auto delivered = f.group.takePending();
   ASSERT_TRUE(delivered) << "the pass that finished in the loop is not lost";
   EXPECT_EQ(testing::byContainer(delivered->results), expectedFor([] { return testing::formTree(2, 2, {150, 100}); }));

@@ -2,6 +2,7 @@
 // that carry sizes across passes, handle items and the handle bookkeeping.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,26 @@ TEST(SplitterLayout, RestoredSizesOfAnySizeAreLaidOutAtOnceAndKeptToTheSpace) {
     f.records->setExplicitSize(10, c.first);
     f.records->setExplicitSize(20, c.second);
     EXPECT_EQ(f.layOut({300, 30}, c.reset), c.expected) << c.name;
+  }
+}
+
+TEST(SplitterLayout, TwoOfTheLargestRestoredSizesShareTheSpaceWithoutOverflowing) {
+  // What a text of two sizes beyond 64 bits restores while the splitter has no space yet.
+  constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
+  for (const bool reset : {false, true}) {
+    SCOPED_TRACE(reset ? "pass with reset" : "pass without reset");
+    SplitterFixture f({editHints, editHints});
+    f.layOut({300, 30}, true);
+    f.records->setExplicitSize(10, most);
+    f.records->setExplicitSize(20, most);
+    auto splitter = f.item({300, 30}, reset);
+    const std::vector<LayoutResultItem> results = splitter->PerformLayout();
+    ASSERT_EQ(results.size(), 3u);
+    const std::int64_t first = results[0].Bounds.Width, second = results[2].Bounds.Width;
+    EXPECT_EQ(results[2].Bounds.X + second, 300) << "the widgets fill the space exactly";
+    EXPECT_GE(first, 147);
+    EXPECT_LE(first, 148);
+    EXPECT_EQ(first + second, 295);
   }
 }
 

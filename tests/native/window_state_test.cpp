@@ -53,6 +53,15 @@ TEST(SplitterState, WithoutASpaceYetSizesStayAndSharesWaitAsParts) {
   EXPECT_EQ((**parts)[1].sizeIn(-5), 0);
   EXPECT_EQ((**parts)[1].sizeIn(400), 100);
   EXPECT_EQ((**parts)[0].sizeIn(100), 100);
+
+  // Without a space, a size beyond any window is kept to the largest a window can have.
+  auto huge = tessel::parseSplitterStateParts("99999999999999999999 100000000000", 2);
+  ASSERT_TRUE(huge);
+  ASSERT_TRUE(*huge);
+  for (const tessel::SplitterStatePart& part : **huge) {
+    EXPECT_EQ(part.sizeIn(0), tessel::largestWindowExtentPixels);
+    EXPECT_EQ(part.sizeIn(-5), tessel::largestWindowExtentPixels);
+  }
 }
 
 TEST(SplitterState, AnotherCountRestoresNothingAndAPartThatIsNoSizeFails) {

@@ -13,8 +13,11 @@
 #include "tessel/bitmap.h"
 #include "tessel/boxlayout.h"
 #include "tessel/checkbox.h"
+#include "tessel/error.h"
 #include "tessel/font.h"
+#include "tessel/graphicseffect.h"
 #include "tessel/icon.h"
+#include "tessel/lineedit.h"
 #include "tessel/pushbutton.h"
 #include "tessel/settings.h"
 #include "memory_settings.h"
@@ -111,6 +114,67 @@ TEST_F(ButtonTest, CreationFailureReturnsTheSystemsError) {
   auto box = tessel::NewCheckBox(composite.get());
   ASSERT_FALSE(box);
   EXPECT_EQ(composite->Children()->Len(), 0);
+}
+
+// An effect that paints nothing: only its identity matters here.
+class NoEffect : public tessel::WidgetGraphicsEffect {
+ public:
+  tessel::Result<void> Draw(tessel::Widget&, tessel::Canvas&) override { return tessel::Ok(); }
+};
+
+// Sets the active and focused effects for one scope.
+struct EffectsSet {
+  NoEffect active, focused;
+  EffectsSet() {
+    tessel::setActiveWidgetEffect(&active);
+    tessel::setFocusedWidgetEffect(&focused);
+  }
+  ~EffectsSet() {
+    tessel::setActiveWidgetEffect(nullptr);
+    tessel::setFocusedWidgetEffect(nullptr);
+  }
+};
+
+// The error values made meanwhile, as the error-logging switch writes them.
+template <typename Build>
+std::string errorsMadeWhile(Build build) {
+  tessel::errorLogging = true;
+  ::testing::internal::CaptureStderr();
+  build();
+  std::string written = ::testing::internal::GetCapturedStderr();
+  tessel::errorLogging = false;
+  return written;
+}
+
+TEST_F(ButtonTest, BuildingTheDownloadersWidgetsWithoutEffectsMakesNoErrorValue) {
+  ASSERT_FALSE(tessel::anyWidgetEffectSet());
+  Owned<TestPushButton> push;
+  Owned<TestCheckBox> box;
+  tessel::Result<Owned<tessel::LineEdit>> edit = tessel::newErrorNoPanic("not made");
+  const std::string errors = errorsMadeWhile([&] {
+    push = makePushButton("경로변경");
+    box = makeCheckBox();
+    edit = tessel::NewLineEdit(composite.get());
+  });
+  ASSERT_TRUE(edit);
+  EXPECT_EQ(errors, "") << "a widget without effects is not an error";
+  EXPECT_EQ(push->GraphicsEffects()->Len(), 0);
+  EXPECT_EQ(box->GraphicsEffects()->Len(), 0);
+  EXPECT_EQ((*edit)->GraphicsEffects()->Len(), 0);
+}
+
+TEST_F(ButtonTest, TheSetEffectsAreStillAddedToButtonsAndEdits) {
+  EffectsSet effects;
+  auto push = makePushButton();
+  auto box = makeCheckBox();
+  auto edit = tessel::NewLineEdit(composite.get());
+  ASSERT_TRUE(edit);
+  for (tessel::WidgetGraphicsEffectList* list :
+       {push->GraphicsEffects(), box->GraphicsEffects(), (*edit)->GraphicsEffects()}) {
+    ASSERT_EQ(list->Len(), 2);
+    EXPECT_EQ(list->At(0), &effects.active);
+    EXPECT_EQ(list->At(1), &effects.focused);
+  }
 }
 
 // ---- Size hints ----

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,45 @@ TEST_F(ComboBoxTest, SelectionByCode) {
     EXPECT_EQ(changed.count, 3);
     EXPECT_EQ(combo->CurrentValue(), ListValue());
     EXPECT_EQ(value->Get(), tessel::PropertyValue());
+  }
+}
+
+// The current item stays current while the model changes around it; when it
+// changes or goes, or its index moves, the change is published.
+TEST_F(ComboBoxTest, TheCurrentItemFollowsTheModel) {
+  struct Case {
+    const char* what;
+    std::function<void(tessel::VectorListModel&)> change;
+    int index;        // the current index afterwards
+    ListValue value;  // the current value afterwards
+    int published;    // current-index changes published
+  } cases[] = {
+      {"insert before", [](auto& m) { m.Insert(0, std::string("포도")); }, 2, std::string("바나나"), 1},
+      {"insert after", [](auto& m) { m.Insert(2, std::string("포도")); }, 1, std::string("바나나"), 0},
+      {"remove the current item", [](auto& m) { m.Remove(1); }, -1, ListValue(), 1},
+      {"remove an earlier one", [](auto& m) { m.Remove(0); }, 0, std::string("바나나"), 1},
+      {"remove a later one", [](auto& m) { m.Remove(2); }, 1, std::string("바나나"), 0},
+      {"change the current item", [](auto& m) { m.Set(1, std::string("키위")); }, 1, std::string("키위"), 1},
+  };
+  for (bool editable : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (editable ? ", editable" : ", drop-down list"));
+      model->SetItems({std::string("사과"), std::string("바나나"), std::string("체리")});
+      auto combo = makeCombo(editable);
+      ASSERT_TRUE(combo->SetCurrentIndex(1));
+      Counter changed;
+      combo->CurrentIndexChanged().Attach(changed.handler());
+
+      c.change(*model);
+      EXPECT_EQ(combo->CurrentIndex(), c.index);
+      EXPECT_EQ(combo->CurrentValue(), c.value);
+      EXPECT_EQ(changed.count, c.published);
+
+      // Selecting index 1 now is a change exactly when 1 is no longer the current index.
+      ASSERT_TRUE(combo->SetCurrentIndex(1));
+      EXPECT_EQ(changed.count, c.published + (c.index != 1 ? 1 : 0));
+      EXPECT_EQ(combo->CurrentValue(), model->Value(1));
+    }
   }
 }
 

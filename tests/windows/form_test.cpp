@@ -9,7 +9,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <string>
 #include <iterator>
 #include <thread>
 #include <utility>
@@ -107,12 +109,19 @@ TEST(FormShow, WidgetsMadeInTheFormLiveInItsClientComposite) {
   EXPECT_EQ(widget->Form(), static_cast<tessel::Form*>(form.get()));
 }
 
-TEST(FormShow, AFormWithALayoutIsLaidOutThroughTheQueue) {
+TEST(FormShow, AFormIsNeverVisibleWithItsChildrenUnplaced) {
   LaidOutForm f;
+  ShowingWatch showing(f.form->Handle(), [&] { return f.laidOut(); });
+  ASSERT_TRUE(showing.installed());
   f.form->Show();
-  // The result comes back from the performer and is applied after a message.
-  EXPECT_FALSE(f.laidOut()) << "applied by the message loop, not during Show";
-  ASSERT_TRUE(pumpUntil([&] { return f.laidOut(); }));
+  EXPECT_EQ(showing.seen, (std::vector<std::string>{"WM_SHOWWINDOW placed", "WM_WINDOWPOSCHANGED placed"}));
+
+  // The layout the show hands to the performer as well comes back with the same bounds.
+  const Rectangle first = f.first->BoundsPixels();
+  const Rectangle second = f.second->BoundsPixels();
+  EXPECT_GT(first.Height, 0);
+  EXPECT_FALSE(pumpUntil([&] { return f.first->BoundsPixels() != first || f.second->BoundsPixels() != second; }, 300));
+  EXPECT_TRUE(f.laidOut());
 }
 
 TEST(FormShow, AHiddenFormHandsNoLayoutOverAndShowingLaysItOut) {
@@ -632,6 +641,29 @@ TEST(FormKeys, AShortcutKeyIsConsumedBeforeDispatch) {
     SetKeyboardState(saved);
     EXPECT_EQ(triggered.count, c.consumed ? 1 : 0) << c.name;
     EXPECT_EQ(edit->receivedMessage(message), !c.consumed) << c.name << ": the control sees only keys not consumed";
+  }
+}
+
+TEST(FormKeys, TabMovesTheFocusInTheFormOfTheKeysWindowNotOnlyInTheLoopingOne) {
+  // One form runs the loop; a second, modeless form lives on the same thread.
+  for (const bool inTheSecondForm : {false, true}) {
+    SCOPED_TRACE(inTheSecondForm ? "the second form" : "the looping form");
+    auto looping = makeRealForm();
+    auto second = makeRealForm();
+    showWithoutActivating(*looping);
+    showWithoutActivating(*second);
+    PlainForm& target = inTheSecondForm ? *second : *looping;
+    auto first = makeWidget<TestWidget>(&target);
+    auto next = makeWidget<TestWidget>(&target);
+    ASSERT_TRUE(first->SetFocus());
+    const HWND expected = next->Handle();  // gone with its form after the run
+    HWND focusAfterTab = nullptr;
+    PostMessageW(first->Handle(), WM_KEYDOWN, VK_TAB, 0);
+    // The close comes after the key; a queued call could run before it.
+    looping->Closing().Attach([&](bool*, tessel::CloseReason) { focusAfterTab = GetFocus(); });
+    PostMessageW(looping->Handle(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(runGuarded(*looping), 0);
+    EXPECT_EQ(focusAfterTab, expected);
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include "drawing_fixtures.h"
 #include "image_files.h"
+#include "sysbind/comctl32.h"
 #include "sysbind/gdi32.h"
 #include "sysbind/kernel32.h"
 #include "tessel/bitmap.h"
@@ -242,6 +243,29 @@ TEST(Icon, FromTheProgramsResources) {
   auto missing = NewIconFromResourceId(999);
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().Message().rfind("LoadIconWithScaleDown: Error ", 0), 0u) << missing.error().Message();
+}
+
+// Where the system lacks LoadIconWithScaleDown (the export, or its whole
+// library), loading is an error that names what is missing and carries the
+// HRESULT, not a success with no icon.
+TEST(Icon, AMissingLoadIconWithScaleDownIsAnErrorThatNamesIt) {
+  sysbind::Library nowhere{L"tessel_no_such_library.dll"};
+  struct Case {
+    const char* what;
+    sysbind::Library& library;
+    const char* message;
+  } cases[] = {
+      {"missing export", sysbind::comctl32, "TesselNoSuchExport is missing from comctl32.dll: Error -2147024769"},
+      {"missing library", nowhere, "TesselNoSuchExport is missing from tessel_no_such_library.dll: Error -2147024769"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sysbind::LoadIconWithScaleDownExport missing{c.library, "TesselNoSuchExport",
+                                                 &sysbind::LoadIconWithScaleDownFallback};
+    auto loaded = loadIconWithScaleDown(missing, GetModuleHandleW(nullptr), MAKEINTRESOURCEW(2), {16, 16});
+    ASSERT_FALSE(loaded) << "reported as loaded: " << *loaded;
+    EXPECT_EQ(loaded.error().Message(), c.message);
+  }
 }
 
 TEST(Icon, FromFilesAndExtractedByIndex) {

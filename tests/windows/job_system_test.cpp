@@ -1,6 +1,7 @@
 // The download job's system operations on Windows: files, child processes
 // and HTTPS downloads from a loopback server (started by the test runner;
 // scripts/https-server.py).
+#include "app/admin_only_security_win.h"
 #include "app/failure_log_win.h"
 #include "app/job_system_win.h"
 #include "app/no_follow_win.h"
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <random>
 #include <regex>
+#include <tuple>
 #include <sstream>
 
 namespace app {
@@ -54,41 +56,76 @@ struct ScratchFolder {
 
 // ---- Files ----
 
-TEST(JobSystemFiles, ExistenceIsDeniedOnlyForMissingPaths) {
-  ScratchFolder scratch;
-  WindowsJobSystem system;
-  std::ofstream(scratch.path / "there").put('x');
-  EXPECT_TRUE(system.isExistFile(scratch / "there"));
-  EXPECT_TRUE(system.isExistFile(scratch.utf8(scratch.path)));
-  EXPECT_FALSE(system.isExistFile(scratch / "missing"));
-  EXPECT_FALSE(system.isExistFile(scratch / "missing\\below")) << "a missing folder on the way";
-}
-
 TEST(JobSystemFiles, TheTemporaryFolderExists) {
   tessel::Result<std::string> temp = WindowsJobSystem().TempFolder();
   ASSERT_TRUE(temp);
   EXPECT_TRUE(fs::is_directory(fs::path(reinterpret_cast<const char8_t*>(temp->c_str()))));
 }
 
-TEST(JobSystemFiles, AnEmbeddedFileIsWrittenNewAndHeld) {
+// A descriptor's DACL: whether it is protected, and the SIDs it allows with
+// their masks and inheritance (an ACE of any other kind is reported as a failure).
+struct Dacl {
+  bool protectedFromParent = false;
+  std::vector<std::tuple<WELL_KNOWN_SID_TYPE, ACCESS_MASK, BYTE>> allowed;  // WinNullSid: a SID that is neither
+};
+Dacl daclOf(std::vector<unsigned char> buffer) {
+  Dacl dacl;
+  EXPECT_TRUE(IsValidSecurityDescriptor(buffer.data()));
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  GetSecurityDescriptorControl(buffer.data(), &control, &revision);
+  dacl.protectedFromParent = control & SE_DACL_PROTECTED;
+  BOOL present = FALSE, defaulted = FALSE;
+  PACL acl = nullptr;
+  EXPECT_TRUE(GetSecurityDescriptorDacl(buffer.data(), &present, &acl, &defaulted));
+  if (!present || !acl) return dacl;
+  for (DWORD i = 0; i < acl->AceCount; ++i) {
+    void* ace = nullptr;
+    if (!GetAce(acl, i, &ace)) continue;
+    auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
+    EXPECT_EQ(allowed->Header.AceType, ACCESS_ALLOWED_ACE_TYPE);
+    PSID sid = &allowed->SidStart;
+    WELL_KNOWN_SID_TYPE type = WinNullSid;
+    if (IsWellKnownSid(sid, WinLocalSystemSid)) type = WinLocalSystemSid;
+    if (IsWellKnownSid(sid, WinBuiltinAdministratorsSid)) type = WinBuiltinAdministratorsSid;
+    dacl.allowed.emplace_back(type, allowed->Mask, allowed->Header.AceFlags);
+  }
+  return dacl;
+}
+
+TEST(JobSystemFiles, AnEmbeddedFileIsWrittenNewInAFolderOnlyAdministratorsCanChange) {
   ScratchFolder scratch;
   WindowsJobSystem system;
   const unsigned char image[] = {'M', 'Z', 1, 2, 3};
-  const std::wstring path = (scratch.path / "7za.exe").wstring();
+  std::wstring path;
+  std::wstring moved;
   {
     tessel::Result<std::shared_ptr<HeldFile>> held = system.ExtractEmbedFile(scratch.utf8(scratch.path), "7za.exe", image);
     ASSERT_TRUE(held) << held.error().Message();
-    EXPECT_EQ((*held)->Path(), scratch / "7za.exe");
-    EXPECT_EQ(readFile(scratch.path / "7za.exe"), std::string("MZ\1\2\3", 5));
+    const fs::path written(reinterpret_cast<const char8_t*>((*held)->Path().c_str()));
+    path = written.wstring();
+    moved = (written.parent_path() / "moved.exe").wstring();
+    EXPECT_EQ(written.filename(), "7za.exe");
+    EXPECT_EQ(written.parent_path().parent_path(), scratch.path);
+    EXPECT_EQ(written.parent_path().filename().string().rfind("downloader-", 0), 0u) << written;
+    EXPECT_EQ(readFile(written), std::string("MZ\1\2\3", 5));
 
-    // While held: readable, but nobody can write, delete or rename it.
+    // (The folder and the file are made with AdministratorsOnlyDescriptor,
+    // checked below: Wine keeps no descriptor on this file system and answers
+    // one made from the Unix permission bits, so it cannot be read back here.)
+
+    // While held: readable, but nobody can write, delete or rename it; the
+    // system refuses each for the hold's sharing, and the file stays as it is.
     EXPECT_FALSE(DeleteFileW(path.c_str()));
-    EXPECT_FALSE(MoveFileW(path.c_str(), (scratch.path / "moved.exe").wstring().c_str()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION)) << "deleting";
+    EXPECT_FALSE(MoveFileW(path.c_str(), moved.c_str()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION)) << "renaming";
+    EXPECT_FALSE(fs::exists(moved));
     HANDLE writer = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, OPEN_EXISTING, 0, nullptr);
     EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
     if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
-    EXPECT_EQ(readFile(scratch.path / "7za.exe"), std::string("MZ\1\2\3", 5));
+    EXPECT_EQ(readFile(written), std::string("MZ\1\2\3", 5));
 
     // Its bytes are checked whole: a prefix, a longer or another image is not it.
     const unsigned char prefix[] = {'M', 'Z', 1, 2};
@@ -104,17 +141,32 @@ TEST(JobSystemFiles, AnEmbeddedFileIsWrittenNewAndHeld) {
       EXPECT_EQ(*same, c.same) << c.bytes.size();
     }
   }
-  EXPECT_TRUE(DeleteFileW(path.c_str())) << "the hold ends with its owner";
+  // The hold ends with its owner: the same rename and deletion now work.
+  EXPECT_TRUE(MoveFileW(path.c_str(), moved.c_str())) << GetLastError();
+  EXPECT_TRUE(DeleteFileW(moved.c_str())) << GetLastError();
 }
 
-TEST(JobSystemFiles, AnEmbeddedFileNeverReplacesWhatIsThere) {
+TEST(JobSystemFiles, TheArchiversDescriptorAllowsOnlySystemAndAdministrators) {
+  // Everything to SYSTEM and Administrators, handed down to what is made
+  // inside, nothing to anybody else, nothing inherited from the parent.
+  const Dacl dacl = daclOf(AdministratorsOnlyDescriptor());
+  EXPECT_TRUE(dacl.protectedFromParent);
+  constexpr BYTE inherited = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
+  EXPECT_EQ(dacl.allowed, (std::vector<std::tuple<WELL_KNOWN_SID_TYPE, ACCESS_MASK, BYTE>>{
+                              {WinLocalSystemSid, FILE_ALL_ACCESS, inherited},
+                              {WinBuiltinAdministratorsSid, FILE_ALL_ACCESS, inherited}}));
+}
+
+TEST(JobSystemFiles, AnEmbeddedFileLeavesWhatIsThereAlone) {
   ScratchFolder scratch;
   WindowsJobSystem system;
   std::ofstream(scratch.path / "7za.exe") << "someone else's program";
   const unsigned char image[] = {'M', 'Z'};
-  tessel::Result<std::shared_ptr<HeldFile>> taken = system.ExtractEmbedFile(scratch.utf8(scratch.path), "7za.exe", image);
-  ASSERT_FALSE(taken);
-  EXPECT_EQ(taken.error().Message().rfind("CreateFile", 0), 0u) << taken.error().Message();
+  tessel::Result<std::shared_ptr<HeldFile>> ours = system.ExtractEmbedFile(scratch.utf8(scratch.path), "7za.exe", image);
+  ASSERT_TRUE(ours) << ours.error().Message();
+  EXPECT_NE((*ours)->Path(), scratch / "7za.exe");
+  EXPECT_EQ(readFile(scratch.path / "7za.exe"), "someone else's program");
+  ASSERT_TRUE((*ours)->Remove());
   EXPECT_EQ(readFile(scratch.path / "7za.exe"), "someone else's program");
 
   tessel::Result<std::shared_ptr<HeldFile>> nowhere = system.ExtractEmbedFile(scratch / "no\\such\\folder", "7za.exe", image);
@@ -131,12 +183,13 @@ TEST(JobSystemFiles, AHeldProgramRunsByItsFinalPathAndGoesThroughTheHold) {
       scratch.utf8(scratch.path), "7za.exe",
       std::span(reinterpret_cast<const unsigned char*>(image.data()), image.size()));
   ASSERT_TRUE(held) << held.error().Message();
+  const fs::path written(reinterpret_cast<const char8_t*>((*held)->Path().c_str()));
 
   // The final path names the held file literally (\\?\, taken as it stands).
   tessel::Result<std::string> finalPath = (*held)->FinalPath();
   ASSERT_TRUE(finalPath) << finalPath.error().Message();
   ASSERT_EQ(finalPath->rfind("\\\\?\\", 0), 0u) << *finalPath;
-  EXPECT_EQ(::_stricmp(finalPath->substr(4).c_str(), (scratch / "7za.exe").c_str()), 0) << *finalPath;
+  EXPECT_EQ(::_stricmp(finalPath->substr(4).c_str(), (*held)->Path().c_str()), 0) << *finalPath;
 
   for (const std::string& program : {*finalPath, (*held)->Path()}) {
     fs::remove(scratch.path / "args.txt");
@@ -149,70 +202,26 @@ TEST(JobSystemFiles, AHeldProgramRunsByItsFinalPathAndGoesThroughTheHold) {
     EXPECT_EQ(readFile(scratch.path / "args.txt"), "x\n-y\n") << program;
   }
 
-  // Deleted through the hold, which it ends.
+  // Deleted through the hold, which it ends, and its folder with it.
   ASSERT_TRUE((*held)->Remove());
   held->reset();
-  EXPECT_FALSE(fs::exists(scratch.path / "7za.exe"));
+  EXPECT_FALSE(fs::exists(written));
+  EXPECT_FALSE(fs::exists(written.parent_path()));
 }
 
-TEST(JobSystemFiles, FoldersAndDeletion) {
+TEST(JobSystemFiles, TheOutputFolderIsMadeAndHeldAsItself) {
   ScratchFolder scratch;
   WindowsJobSystem system;
-  const std::string folder = scratch / "P(0.55)_64비트";
-  ASSERT_TRUE(system.CreateFolder(folder));
-  EXPECT_TRUE(fs::is_directory(fs::path(reinterpret_cast<const char8_t*>(folder.c_str()))));
-  EXPECT_FALSE(system.CreateFolder(folder)) << "already there";
-  std::ofstream(scratch.path / "gone").put('x');
-  ASSERT_TRUE(system.RemoveFile(scratch / "gone"));
-  EXPECT_FALSE(system.RemoveFile(scratch / "gone"));
-}
-
-TEST(JobSystemFiles, TheOutputFolderIsHeldAsItself) {
-  ScratchFolder scratch;
-  WindowsJobSystem system;
-  const std::string folder = scratch / "out";
-  ASSERT_TRUE(system.CreateFolder(folder));
-  const std::wstring wide = (scratch.path / "out").wstring();
-  {
-    tessel::Result<std::shared_ptr<HeldFolder>> held = system.HoldFolder(folder);
-    ASSERT_TRUE(held) << held.error().Message();
-    // Files go in as usual while it is held. (That nobody can move or remove it meanwhile is
-    // Windows' sharing rule for folders, which Wine does not apply to renames.)
-    std::ofstream(scratch.path / "out" / "part").put('x');
-    EXPECT_TRUE(system.RemoveFile(folder + "\\part"));
+  const std::string name = "P(0.55)_64비트";
+  for (int run = 0; run < 2; ++run) {  // made, then found
+    tessel::Result<std::shared_ptr<HeldFolder>> held = system.HoldFolder(scratch.utf8(scratch.path), name);
+    ASSERT_TRUE(held) << run << ": " << held.error().Message();
+    EXPECT_EQ(::_stricmp((*held)->FinalPath().c_str(), ("\\\\?\\" + (scratch / name.c_str())).c_str()), 0)
+        << (*held)->FinalPath();
   }
-  EXPECT_TRUE(MoveFileW(wide.c_str(), (scratch.path / "moved").wstring().c_str()));
-  EXPECT_FALSE(system.HoldFolder(scratch / "missing"));
   std::ofstream(scratch.path / "file").put('x');
-  EXPECT_FALSE(system.HoldFolder(scratch / "file")) << "a file is not a folder";
-}
-
-TEST(JobSystemFiles, APathLongerThanMaxPathWorks) {
-  ScratchFolder scratch;
-  WindowsJobSystem system;
-  // Five levels of 60 characters: the part's path is well over 260 characters.
-  std::string folder = scratch.utf8(scratch.path);
-  for (int level = 0; level < 5; ++level) {
-    folder += "\\" + std::string(58, static_cast<char>('a' + level)) + "_" + std::to_string(level);
-    ASSERT_TRUE(system.CreateFolder(folder)) << folder.size();
-  }
-  const std::string part = folder + "\\part.zip";
-  ASSERT_GT(part.size(), 300u);
-  EXPECT_TRUE(system.isExistFile(folder));
-  tessel::Result<std::shared_ptr<HeldFolder>> held = system.HoldFolder(folder);
-  ASSERT_TRUE(held) << held.error().Message();
-  tessel::Result<File> file = OpenFileNoFollow(part, GENERIC_WRITE, 0);
-  ASSERT_TRUE(file) << file.error().Message();
-  file->reset();
-  EXPECT_TRUE(system.isExistFile(part));
-  EXPECT_TRUE(system.RemoveFile(part));
-  EXPECT_FALSE(system.isExistFile(part));
-  held->reset();
-  // The library's remove_all cannot take such paths: the folders go one by one.
-  for (int level = 0; level < 5; ++level) {
-    EXPECT_TRUE(RemoveDirectoryW(LongPath(folder).c_str())) << GetLastError();
-    folder.resize(folder.find_last_of('\\'));
-  }
+  EXPECT_FALSE(system.HoldFolder(scratch.utf8(scratch.path), "file")) << "a file is not a folder";
+  EXPECT_FALSE(system.HoldFolder(scratch / "missing", "out"));
 }
 
 // ---- The failure log ----
@@ -282,6 +291,22 @@ TEST(JobSystemProcesses, TheLastLinesOfTheErrorStreamAreKept) {
   ASSERT_TRUE(exitCode) << exitCode.error().Message();
   EXPECT_EQ(*exitCode, 3u);
   EXPECT_EQ(errorTail, "two / three / four");
+}
+
+TEST(JobSystemProcesses, AChildRunsInItsJobAndInheritsTheErrorPipeOnly) {
+  ScratchFolder scratch;
+  // An inheritable handle of this process that the child must not get.
+  SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+  HANDLE event = CreateEventW(&inheritable, TRUE, FALSE, nullptr);
+  ASSERT_NE(event, nullptr);
+  std::string errorTail;
+  tessel::Result<unsigned long> exitCode =
+      StartHidden(TESSEL_CHILD_PROBE, {scratch / "report.txt", std::to_string(reinterpret_cast<UINT_PTR>(event))}, true,
+                  Quoting::WhenNeeded, &errorTail);
+  CloseHandle(event);
+  ASSERT_TRUE(exitCode) << exitCode.error().Message();
+  EXPECT_EQ(*exitCode, 0u);
+  EXPECT_EQ(readFile(scratch.path / "report.txt"), "in a job: yes\nthe other handle: not inherited\n");
 }
 
 TEST(JobSystemProcesses, AProgramThatCannotStartIsAnError) {
@@ -398,6 +423,71 @@ TEST_F(DownloadTest, FailuresLeaveAnEmptyPart) {
   EXPECT_FALSE(DownloadFile(scratch / "no\\such\\folder\\part.zip", url(ports.trusted, "/bytes/1")));
 }
 
+TEST_F(DownloadTest, APartIsWrittenThroughTheFolderHoldAndHeldUntilRemoved) {
+  WindowsJobSystem system;
+  tessel::Result<std::shared_ptr<HeldFolder>> folder = system.HoldFolder(scratch.utf8(scratch.path), "out");
+  ASSERT_TRUE(folder) << folder.error().Message();
+  const fs::path stored = scratch.path / "out" / "part.zip";
+  std::ofstream(stored) << std::string(5000, 'o');  // an older, longer part: truncated, not kept
+  tessel::Result<std::shared_ptr<HeldFile>> held =
+      system.DownloadFile(**folder, "part.zip", url(ports.trusted, "/bytes/1000"), {});
+  ASSERT_TRUE(held) << held.error().Message();
+  EXPECT_EQ((*held)->Path(), (*folder)->FinalPath() + "\\part.zip");
+  EXPECT_EQ(readFile(stored), pattern(1000));
+
+  // While held the archiver can read it (with its sharing); nobody can write, delete or rename it.
+  const std::wstring path = stored.wstring();
+  HANDLE reader = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+  EXPECT_NE(reader, INVALID_HANDLE_VALUE) << GetLastError();
+  if (reader != INVALID_HANDLE_VALUE) CloseHandle(reader);
+  EXPECT_FALSE(DeleteFileW(path.c_str()));
+  EXPECT_FALSE(MoveFileW(path.c_str(), (scratch.path / "moved.zip").wstring().c_str()));
+  HANDLE writer = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
+  if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
+  EXPECT_EQ(readFile(stored), pattern(1000));
+
+  ASSERT_TRUE((*held)->Remove());
+  held->reset();
+  EXPECT_FALSE(fs::exists(stored));
+
+  // A failed download leaves its part, empty and unheld.
+  ASSERT_FALSE(system.DownloadFile(**folder, "part.zip", url(ports.trusted, "/status/404"), {}));
+  EXPECT_EQ(fs::file_size(stored), 0u);
+  EXPECT_TRUE(DeleteFileW(path.c_str()));
+}
+
+TEST_F(DownloadTest, APathLongerThanMaxPathWorks) {
+  // Wine's GetFinalPathNameByHandle cannot name a path longer than MAX_PATH
+  // (error 234), and a folder whose final path is unknown is refused.
+  if (GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version"))
+    GTEST_SKIP() << "under Wine a held folder's final path is limited to MAX_PATH";
+  WindowsJobSystem system;
+  // Five levels of 60 characters: the part's path is well over 260 characters.
+  std::string folder = scratch.utf8(scratch.path);
+  std::shared_ptr<HeldFolder> held;
+  for (int level = 0; level < 5; ++level) {
+    const std::string name = std::string(58, static_cast<char>('a' + level)) + "_" + std::to_string(level);
+    tessel::Result<std::shared_ptr<HeldFolder>> next = system.HoldFolder(folder, name);
+    ASSERT_TRUE(next) << folder.size() << ": " << next.error().Message();
+    held = *next;
+    folder += "\\" + name;
+  }
+  tessel::Result<std::shared_ptr<HeldFile>> part = system.DownloadFile(*held, "part.zip", url(ports.trusted, "/bytes/10"), {});
+  ASSERT_TRUE(part) << part.error().Message();
+  ASSERT_GT((*part)->Path().size(), 300u);
+  EXPECT_TRUE((*part)->Remove());
+  part->reset();
+  held.reset();
+  // The library's remove_all cannot take such paths: the folders go one by one.
+  for (int level = 0; level < 5; ++level) {
+    EXPECT_TRUE(RemoveDirectoryW(LongPath(folder).c_str())) << GetLastError();
+    folder.resize(folder.find_last_of('\\'));
+  }
+}
+
 TEST_F(DownloadTest, OnlyTls12AndNewerAreSpoken) {
   ASSERT_NE(ports.oldTls, 0) << "the test server has no TLS 1.1 server";
   tessel::Result<void> result = DownloadFile(part, url(ports.oldTls, "/bytes/10"));
@@ -488,6 +578,25 @@ struct ProxyLog {
   static constexpr const char* path = TESSEL_HTTPS_STATE "\\files\\proxy-log";
   std::string since() const { return readFile(path).substr(std::min(start, readFile(path).size())); }
 };
+
+TEST_F(DownloadTest, AProxyThatWantsAPasswordFailsSayingSo) {
+  // Wine reports a 407 to a tunnel's CONNECT as a secure-channel error
+  // (12157), so the proxy's answer is shown here with a plain-HTTP address,
+  // whose GET the proxy answers itself.
+  ASSERT_NE(ports.proxy, 0) << "the test server has no proxy";
+  UserProxySettingsValue settings;
+  ASSERT_TRUE(settings.Set(settings.direct | settings.proxy, "127.0.0.1:" + std::to_string(ports.proxy), ""));
+  const fs::path askFile = fs::path(TESSEL_HTTPS_STATE) / "files" / "proxy-auth";
+  for (const char* scheme : {"Basic", "Digest"}) {
+    std::ofstream(askFile) << scheme;
+    tessel::Result<void> result = DownloadFile(part, "http://parts.test:1/bytes/10");
+    ASSERT_FALSE(result) << scheme;
+    EXPECT_NE(result.error().Message().find(std::string("407) with a user name and password (") + scheme + ")"),
+              std::string::npos)
+        << result.error().Message();
+  }
+  fs::remove(askFile);
+}
 
 TEST_F(DownloadTest, TheUsersProxyIsUsed) {
   ASSERT_NE(ports.proxy, 0) << "the test server has no proxy";

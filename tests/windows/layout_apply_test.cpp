@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -292,6 +293,35 @@ TEST_F(ApplyLayoutTest, MovedWidgetsOverAComplexBackgroundRepaint) {
   tessel::LayoutResult result{handleOf(*plainForm->client), {{handleOf(*plain), {30, 0, 80, 24}}}};
   ASSERT_TRUE(tessel::applyLayoutResults({result}, nullptr));
   EXPECT_FALSE(hasUpdateRegion(*plain));
+}
+
+TEST_F(ApplyLayoutTest, AResultMovesOnlyWidgetsThatAreStillItsContainersChildren) {
+  // A result computed before the widget changed parents must leave it alone.
+  auto other = makeComposite(form.get());
+  struct Case {
+    const char* name;
+    bool forTheForm;  // the form's own result: its client composite's children
+    std::function<void(SizedWidget&)> change;
+    bool moves;
+  } cases[] = {
+      {"still a child", false, [](SizedWidget&) {}, true},
+      {"still a child, the form's result", true, [](SizedWidget&) {}, true},
+      {"moved to another container", false, [&](SizedWidget& w) { ASSERT_TRUE(w.SetParent(other.get())); }, false},
+      {"taken out of every container", false, [](SizedWidget& w) { ASSERT_TRUE(w.SetParent(nullptr)); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto widget = makeWidget<SizedWidget>(&client);
+    ASSERT_TRUE(widget->SetBoundsPixels({10, 70, 80, 24}));
+    tessel::LayoutResult result = resultFor({{widget.get(), {40, 90, 60, 20}}});
+    if (c.forTheForm) result.container = handleOf(*form);
+    c.change(*widget);
+    const Rectangle before = widget->BoundsPixels();
+    widget->received.clear();
+    ASSERT_TRUE(tessel::applyLayoutResults({result}, nullptr));
+    EXPECT_EQ(widget->positionChanges(), c.moves ? 1 : 0);
+    if (!c.moves) EXPECT_EQ(widget->BoundsPixels(), before);
+  }
 }
 
 TEST_F(ApplyLayoutTest, TheStopwatchTimesEachApplication) {

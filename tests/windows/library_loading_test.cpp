@@ -86,9 +86,34 @@ TEST(LibraryLoading, ConcurrentFirstCallsLoadTheLibraryOnceAndShareTheAddress) {
   }
 }
 
-TEST(LibraryLoading, UsesRestrictedSearchWhereKernel32HasAddDllDirectory) {
-  bool hasAddDllDirectory = ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "AddDllDirectory") != nullptr;
-  EXPECT_EQ(SupportedSystemSearch(), hasAddDllDirectory ? SystemSearch::RestrictedSearch : SystemSearch::FullPath);
+// The system's own version, which no compatibility setting alters.
+RTL_OSVERSIONINFOW systemVersion() {
+  RTL_OSVERSIONINFOW version{};
+  version.dwOSVersionInfoSize = sizeof version;
+  using RtlGetVersion = LONG(WINAPI*)(RTL_OSVERSIONINFOW*);
+  auto get = reinterpret_cast<RtlGetVersion>(
+      reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion")));
+  if (get) get(&version);
+  return version;
+}
+
+TEST(LibraryLoading, UsesRestrictedSearchWhereTheSystemHasIt) {
+  // Windows 8 (6.2) and later always have the restricted search, Vista (6.0)
+  // never; Windows 7 has it with its loader update, which the search flag's
+  // acceptance shows (without it the flag is an invalid parameter).
+  const RTL_OSVERSIONINFOW version = systemVersion();
+  ASSERT_NE(version.dwMajorVersion, 0u) << "RtlGetVersion gave no version";
+  const DWORD v = version.dwMajorVersion * 100 + version.dwMinorVersion;
+  SystemSearch expected = v >= 602 ? SystemSearch::RestrictedSearch : SystemSearch::FullPath;
+  if (v == 601) {
+    HMODULE module = ::LoadLibraryExW(L"version.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (module) {
+      expected = SystemSearch::RestrictedSearch;
+      ::FreeLibrary(module);
+    }
+  }
+  EXPECT_EQ(SupportedSystemSearch(), expected) << "system version " << version.dwMajorVersion << "."
+                                               << version.dwMinorVersion;
 }
 
 TEST(LibraryLoading, LoadsKernel32ByItsBareNameUnderEitherRule) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <initializer_list>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -137,6 +138,26 @@ TEST(MainWindowCreation, WithZeroBoundsTheSystemPlacesAndSizesTheWindow) {
 }
 
 // ---- The client area between the bars ----
+
+TEST(MainWindowLayout, TheWindowIsNeverVisibleWithItsChildrenUnplaced) {
+  auto mw = makeMainWindow();
+  ASSERT_TRUE(mw);
+  ASSERT_TRUE(mw->SetLayout(tessel::NewVBoxLayout()));
+  auto edit = tessel::NewLineEdit(mw.get());
+  ASSERT_TRUE(edit);
+  const auto placed = [&] {
+    const Rectangle bounds = (*edit)->BoundsPixels();
+    return bounds.Width > 0 && bounds.Height > 0 && bounds.X > 0 && bounds.Y > 0;
+  };
+  ShowingWatch showing(mw->Handle(), placed);
+  ASSERT_TRUE(showing.installed());
+  mw->Show();
+  EXPECT_EQ(showing.seen, (std::vector<std::string>{"WM_SHOWWINDOW placed", "WM_WINDOWPOSCHANGED placed"}));
+
+  // What the message loop applies later moves nothing.
+  const Rectangle shown = (*edit)->BoundsPixels();
+  EXPECT_FALSE(pumpUntil([&] { return (*edit)->BoundsPixels() != shown; }, 300));
+}
 
 TEST(MainWindowLayout, TheCompositeLiesBetweenTheBars) {
   auto mw = makeShownMainWindow();

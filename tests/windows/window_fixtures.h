@@ -281,4 +281,53 @@ inline int runGuarded(tessel::Form& form) {
   return result;
 }
 
+// Calls `seen` with every message sent to one window of this thread, before
+// its window procedure runs, for as long as it lives.
+class SentMessageWatch {
+ public:
+  SentMessageWatch(HWND window, std::function<void(const CWPSTRUCT&)> seen)
+      : window(window), seen(std::move(seen)) {
+    current = this;
+    hook = SetWindowsHookExW(WH_CALLWNDPROC, &SentMessageWatch::proc, nullptr, GetCurrentThreadId());
+  }
+  ~SentMessageWatch() {
+    if (hook) UnhookWindowsHookEx(hook);
+    current = nullptr;
+  }
+  bool installed() const { return hook != nullptr; }
+
+ private:
+  static LRESULT CALLBACK proc(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && current && message->hwnd == current->window) current->seen(*message);
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  static inline thread_local SentMessageWatch* current = nullptr;
+  HWND window;
+  std::function<void(const CWPSTRUCT&)> seen;
+  HHOOK hook = nullptr;
+};
+
+// The messages that make a window visible (WM_SHOWWINDOW showing it, and
+// WM_WINDOWPOSCHANGED with SWP_SHOWWINDOW), by name, each with " placed" or
+// " unplaced" as `placed` answers when it arrives, before the window procedure.
+class ShowingWatch {
+ public:
+  ShowingWatch(HWND window, std::function<bool()> placed)
+      : watch(window, [this, placed = std::move(placed)](const CWPSTRUCT& m) {
+          const bool shows = (m.message == WM_SHOWWINDOW && m.wParam) ||
+                             (m.message == WM_WINDOWPOSCHANGED &&
+                              (reinterpret_cast<const WINDOWPOS*>(m.lParam)->flags & SWP_SHOWWINDOW));
+          if (!shows) return;
+          seen.push_back(std::string(m.message == WM_SHOWWINDOW ? "WM_SHOWWINDOW" : "WM_WINDOWPOSCHANGED") +
+                         (placed() ? " placed" : " unplaced"));
+        }) {}
+  bool installed() const { return watch.installed(); }
+
+  std::vector<std::string> seen;
+
+ private:
+  SentMessageWatch watch;
+};
+
 }  // namespace testing_support

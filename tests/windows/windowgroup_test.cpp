@@ -4,9 +4,13 @@
 #include <windows.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <future>
+#include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tessel/boxlayout.h"
@@ -81,6 +85,133 @@ TEST(Synchronize, LayoutsAreAppliedBeforeTheQueuedCalls) {
   ASSERT_TRUE(pumpUntil([&] { return order.size() == 2; }));
   EXPECT_EQ(order, (std::vector<std::string>{"layout", "call"}));
   tessel::WindowGroup::SetLayoutResultsApplier(nullptr);
+}
+
+// The visible message box of a thread, waited for up to five seconds; null if none showed.
+HWND waitForMessageBox(DWORD thread) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (std::chrono::steady_clock::now() < deadline) {
+    HWND found = nullptr;
+    EnumThreadWindows(
+        thread,
+        [](HWND hwnd, LPARAM out) -> BOOL {
+          wchar_t name[16] = {};
+          GetClassNameW(hwnd, name, 16);
+          if (std::wstring(name) != L"#32770" || !IsWindowVisible(hwnd)) return TRUE;
+          *reinterpret_cast<HWND*>(out) = hwnd;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    if (found) return found;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return nullptr;
+}
+
+TEST(Synchronize, WorkQueuedWhileAMessageBoxIsOpenRunsBeforeTheBoxCloses) {
+  // The box is the program's own, or one a queued call opened (then the calls
+  // queued after that call still run in their order, inside the box's loop).
+  for (const bool openedByAQueuedCall : {false, true}) {
+    SCOPED_TRACE(openedByAQueuedCall ? "opened by a queued call" : "opened by the program");
+    auto form = makeForm();
+    const DWORD uiThread = GetCurrentThreadId();
+    std::vector<std::string> ran;  // the user-interface thread's
+    std::atomic<int> workerWorkDone{0};
+    tessel::WindowGroup::SetLayoutResultsApplier([&](tessel::formLayoutResult&) { ++workerWorkDone; });
+    bool ranWhileOpen = false;
+    std::thread worker([&] {
+      HWND box = waitForMessageBox(uiThread);
+      if (!box) return;
+      form->synchronizeLayout({reinterpret_cast<tessel::WindowHandle>(form->Handle()), nullptr, {}});
+      form->Synchronize([&] {
+        ran.push_back("worker's call");
+        ++workerWorkDone;
+      });
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+      while (workerWorkDone < 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      ranWhileOpen = workerWorkDone == 2 && IsWindowVisible(box);
+      PostMessageW(box, WM_COMMAND, IDOK, 0);
+    });
+    auto showBox = [&] { MessageBoxW(form->Handle(), L"queued work goes on", L"box", MB_OK); };
+    if (openedByAQueuedCall) {
+      bool boxClosed = false;
+      form->Synchronize([&] {
+        showBox();
+        boxClosed = true;
+      });
+      form->Synchronize([&] { ran.push_back(boxClosed ? "queued later, after the box" : "queued later"); });
+      ASSERT_TRUE(pumpUntil([&] { return boxClosed; }, 10000));
+    } else {
+      showBox();
+    }
+    worker.join();
+    tessel::WindowGroup::SetLayoutResultsApplier(nullptr);
+    EXPECT_TRUE(ranWhileOpen);
+    // Calls in queue order (a run applies its layouts before its calls).
+    const std::vector<std::string> expected = openedByAQueuedCall
+                                                  ? std::vector<std::string>{"queued later", "worker's call"}
+                                                  : std::vector<std::string>{"worker's call"};
+    EXPECT_EQ(ran, expected);
+  }
+}
+
+// A closure that keeps a promise: destroying the closure breaks it.
+struct PromisedCall {
+  std::shared_ptr<std::promise<void>> promise = std::make_shared<std::promise<void>>();
+  std::future<void> future = promise->get_future();
+  bool ran = false;
+  std::function<void()> call() {
+    return [this, keep = std::exchange(promise, nullptr)] { ran = true; };
+  }
+  // Whether the promise broke within a second.
+  bool brokeWithinASecond() {
+    if (future.wait_for(std::chrono::seconds(1)) != std::future_status::ready) return false;
+    try {
+      future.get();
+    } catch (const std::future_error& e) {
+      return e.code() == std::future_errc::broken_promise;
+    }
+    return false;
+  }
+};
+
+TEST(Synchronize, CallsForAWindowThatIsGoneAreRefusedOrDroppedAndTheirClosuresDestroyed) {
+  struct Case {
+    const char* name;
+    bool secondFormStays;  // another window keeps the thread's group
+    bool queuedBeforeDisposal;
+    bool onTheGroup;  // queued on the group itself, not on the window
+  } cases[] = {
+      {"after disposal, another form on the thread", true, false, false},
+      {"after the thread's last window went", false, false, false},
+      {"on the group after its last window went", false, false, true},
+      {"queued before disposal, another form on the thread", true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tessel::Owned<TestForm> stays = c.secondFormStays ? makeForm() : nullptr;
+    auto gone = makeForm();
+    auto group = tessel::windowGroupManager().Group(GetCurrentThreadId());
+    ASSERT_NE(group, nullptr);
+    PromisedCall promised;
+    auto queueFromAWorker = [&] {
+      std::thread([&] {
+        if (c.onTheGroup)
+          group->Synchronize(promised.call());
+        else
+          gone->Synchronize(promised.call());
+      }).join();
+    };
+    if (c.queuedBeforeDisposal) queueFromAWorker();
+    gone->Dispose();
+    ASSERT_EQ(group->Removed(), !c.secondFormStays);
+    if (!c.queuedBeforeDisposal) queueFromAWorker();
+    EXPECT_TRUE(promised.brokeWithinASecond());
+    pumpUntil([] { return false; }, 200);
+    EXPECT_FALSE(promised.ran);
+    EXPECT_TRUE(group->QueueEmpty());
+  }
 }
 
 TEST(WindowGroup, TheLastWindowTakesTheToolTipAndOleWithItAndANewWindowMakesANewGroup) {

@@ -23,22 +23,63 @@ failures=0
 
 say() { printf '%s\n' "$*"; }
 fail() { say "  FAIL: $*"; failures=$((failures + 1)); }
+# Set when a case's window did not appear (start_program): that one failure
+# stands for the case, whose later steps are not tried but said as not met.
+window_missing=0
 check() {  # check DESCRIPTION COMMAND...: a check the user would make
   local what=$1; shift
-  if "$@"; then say "  ok: $what"; else fail "$what"; fi
+  if "$@"; then
+    say "  ok: $what"
+  elif ((window_missing)); then
+    say "  not met: $what (the window never appeared)"
+  else
+    fail "$what"
+  fi
 }
-# Runs the driver; its own answers are 0 (yes) and 1 (no, said why). Anything
-# else is Wine failing to start it, which is retried once and then reported.
+
+# Retries for a Wine fault go to this log as well, which scripts/test.sh prints at its end.
+retry_log=${TESSEL_RETRY_LOG:-$repo/build/test-logs/retries.log}
+driver_output=$work/driver-output
+# Wine's own error lines ("0124:err:channel:function ...").
+wine_error_line='^[0-9a-f]\{4\}:err:'
+# note_retry WHAT: says WHAT in the test's output and in the retry log, with
+# the driver's whole output (Wine's error lines too).
+note_retry() {
+  say "  (Wine fault: $1)"
+  mkdir -p "$(dirname "$retry_log")"
+  {
+    printf '%s downloader_e2e: %s\n' "$(date -u +%FT%TZ)" "$1"
+    if [ -s "$driver_output" ]; then sed 's/^/    /' "$driver_output"; else echo "    (no output, no Wine error line)"; fi
+  } >>"$retry_log"
+}
+# Runs the driver once with Wine's error channel on; shows what the driver
+# itself printed, keeps all of it in $driver_output.
+drive_once() {
+  local rc
+  WINEDEBUG=-all,err+all wine "$driver" "$@" >"$driver_output" 2>&1
+  rc=$?
+  grep -v -e '^demo_driver: sent' -e "$wine_error_line" "$driver_output"
+  return "$rc"
+}
+# Runs the driver; its own answers are 0 (yes) and 1 (no, said why). Another
+# status is Wine ending it: a command that had not yet sent its message runs
+# once more (logged); one that had sent it (a click, say) is never repeated.
+# After a case's window failed to appear, nothing is tried until the next start.
 drive() {
   local rc
-  wine "$driver" "$@"
-  rc=$?
-  if ((rc > 1)); then
-    say "  (driver $1: exit status $rc; retrying)"
-    wine "$driver" "$@"
-    rc=$?
+  if ((window_missing)) && [ "$1" != list-windows ]; then
+    say "  (not tried: $1 \"${2:-}\")"
+    return 1
   fi
-  return "$rc"
+  drive_once "$@"
+  rc=$?
+  ((rc > 1)) || return "$rc"
+  if grep -qx 'demo_driver: sent' "$driver_output"; then
+    note_retry "Wine ended the driver's $1 \"${2:-}\" with status $rc after it had sent its message; not repeated"
+    return 0
+  fi
+  note_retry "Wine ended the driver's $1 \"${2:-}\" with status $rc before it acted; running it once more"
+  drive_once "$@"
 }
 
 # The scenario the server plays for the next run: "MODE NAME", or nothing.
@@ -57,11 +98,16 @@ set_dpi() { bash "$repo/scripts/wine-desktop.sh" dpi "$1"; }
 # Starts the program (or the one named, from the run folder too) from the run
 # folder, its save folder, and waits for its window.
 start_program() {
-  local exe=${1:-downloader_e2e.exe}
+  program_exe=${1:-downloader_e2e.exe}
+  window_missing=0
   rm -f "$run/exit-status"
-  (cd "$run" && { wine "$exe"; echo $? >"$run/exit-status"; }) &
+  (cd "$run" && { wine "$program_exe"; echo $? >"$run/exit-status"; }) &
   program_job=$!
-  drive wait-window "$title" || { fail "the window did not appear"; report_missing_window; }
+  if ! drive wait-window "$title"; then
+    fail "the window did not appear"
+    report_missing_window
+    window_missing=1
+  fi
 }
 
 # What a user would have seen instead of the window: whether the program still
@@ -76,8 +122,14 @@ report_missing_window() {
 }
 
 # Waits for the program to end; every end is status 1 (the window's closing).
+# In a case whose window never appeared, a program still running is ended.
 expect_exit() {
   local waited=0
+  if ((window_missing)); then
+    kill -0 "$program_job" 2>/dev/null && wine taskkill /f /im "$program_exe" >/dev/null 2>&1
+    while kill -0 "$program_job" 2>/dev/null && ((waited < 100)); do sleep 0.1; waited=$((waited + 1)); done
+    return
+  fi
   while kill -0 "$program_job" 2>/dev/null && ((waited < 600)); do sleep 0.1; waited=$((waited + 1)); done
   if kill -0 "$program_job" 2>/dev/null; then
     fail "the program did not end"
@@ -185,11 +237,14 @@ check "the archiver is gone" no_archiver
 drive close "$title"
 expect_exit
 
-say "== a read-only stranger's program planted as %TEMP%\\7za.exe"
+say "== a read-only stranger's program planted as %TEMP%\\7za.exe: left alone, the run uses its own"
 cp "$planted" "$temp/7za.exe"
 chmod a-w "$temp/7za.exe"
-archiver_missing_run
-check "nothing was downloaded" test ! -e "$out"
+scenario
+rm -rf "$out"
+start_program
+drive click "다운로드 시작"
+completed_run
 check "the planted program never ran" test ! -e "$temp/planted-ran"
 check "the planted program is untouched" cmp -s "$planted" "$temp/7za.exe"
 chmod u+w "$temp/7za.exe"
@@ -274,17 +329,17 @@ drive close "$title"
 expect_exit
 rm -rf "$out"
 
-say "== a link planted as %TEMP%\\7za.exe, leading to another file"
-# The old archiver is deleted only as the entry itself: a link there is refused, its target stays.
+say "== a link planted as %TEMP%\\7za.exe, leading to another file: left alone, the run uses its own"
 printf 'not yours to delete\n' >"$work/temp-victim"
-rm -f "$temp/7za.exe"  # the window closed mid-run above leaves its archiver
+rm -f "$temp/7za.exe"
 ln -s "$work/temp-victim" "$temp/7za.exe"
-before=$(log_lines)
-archiver_missing_run
+scenario
+rm -rf "$out"
+start_program
+drive click "다운로드 시작"
+completed_run
 check "the link's target is untouched" test "$(cat "$work/temp-victim" 2>/dev/null)" = "not yours to delete"
 check "the link is left as it was" test -L "$temp/7za.exe"
-check "nothing was downloaded" test ! -e "$out"
-check "the log names the old archiver and the refused link" logged_since "$before" "7za.exe" "refused"
 rm -f "$temp/7za.exe" "$work/temp-victim"
 
 # ---- What runs, and what is left running ----
@@ -301,7 +356,8 @@ set_temp() {
   local name
   for name in TEMP TMP; do wine reg add 'HKCU\Environment' /v "$name" /t REG_SZ /d "$1" /f >/dev/null 2>&1; done
 }
-is_fresh_archiver() { test -e "$1" && ! cmp -s "$planted" "$1"; }
+# The archiver the running program wrote under the Unix folder $1 (its own folder there), or nothing.
+own_archiver() { ls -d "$1"/downloader-*/7za.exe 2>/dev/null | head -n 1; }
 
 say "== a writable %TEMP%\\7za.exe, a temporary folder reached through a link that is re-pointed during the download, and a program that keeps attacking the held archiver"
 link_temp=$WINEPREFIX/drive_c/e2e-temp   # TEMP and TMP name it; a link, as a junction would be on Windows
@@ -320,8 +376,11 @@ rm -rf "$out"
 start_program
 drive click "다운로드 시작"
 check "the second part is downloading" drive wait-text "2 번째 파일을 다운로드 중입니다.."
-check "the writable planted program was replaced by a fresh archiver" is_fresh_archiver "$temp_a/7za.exe"
-wine "$attacker" 'C:\e2e-temp\7za.exe' 'C:\e2e-temp-b\7za.exe' 3 'C:\e2e-temp-b\attack-report.txt'
+check "the writable planted program is left as it was" cmp -s "$planted" "$temp_a/7za.exe"
+own=$(own_archiver "$temp_a")
+check "the archiver was written into a folder of its own (${own#"$temp_a"/})" test -n "$own"
+own_folder=$(basename "$(dirname "$own")")
+wine "$attacker" "C:\\e2e-temp\\$own_folder\\7za.exe" 'C:\e2e-temp-b\7za.exe' 3 'C:\e2e-temp-b\attack-report.txt'
 read -r tries successes < <(head -n 1 "$temp_b/attack-report.txt" | tr -d '\r')
 check "the attacker tried ($tries tries)" test "${tries:-0}" -gt 0
 check "no attempt to delete, rename, replace or write the held archiver succeeded ($(tail -n +2 "$temp_b/attack-report.txt" | tr -d '\r' | sort | uniq -c | tr '\n' ' '))" \
@@ -332,7 +391,8 @@ drive answer-notice "다운로드를 완료하였습니다."
 expect_exit
 check "the carried archiver ran: the unpacked folder equals the product" diff -r "$work/product" "$out"
 check "the planted program never ran" test ! -e "$temp_a/planted-ran" -a ! -e "$temp_b/planted-ran"
-check "the archiver is gone from where it was written" test ! -e "$temp_a/7za.exe"
+check "the archiver and its folder are gone from where they were written" test ! -e "$temp_a/$own_folder"
+check "the planted program the archiver was written beside is untouched" cmp -s "$planted" "$temp_a/7za.exe"
 check "nothing was deleted through the re-pointed link" cmp -s "$planted" "$temp_b/7za.exe"
 restore_temp "$saved_temp"
 rm -rf "$link_temp" "$temp_a" "$temp_b"
@@ -374,7 +434,28 @@ if made != ["product.z01", "product.z02", "product.z03", "product.zip"]:
 PY
 }
 
-say "== the window closed while unpacking: the archiver ends with the program, and a relaunch completes"
+# slow_product_unpacked FOLDER: FOLDER holds exactly the slow product's two
+# files (no part, no temporary, nothing else) with their bytes.
+slow_product_unpacked() {
+  python3 - "$1" <<'PY'
+import hashlib, os, random, sys
+folder = sys.argv[1]
+found = sorted(os.path.relpath(os.path.join(d, f), folder) for d, _, fs in os.walk(folder) for f in fs)
+if found != ["random.bin", "zeros.bin"]:
+    sys.exit(f"the output folder holds {found}")
+with open(os.path.join(folder, "random.bin"), "rb") as f:
+    if f.read() != random.Random(18).randbytes(2_900_000):
+        sys.exit("random.bin differs from the product")
+zeros = hashlib.sha256()
+with open(os.path.join(folder, "zeros.bin"), "rb") as f:
+    while block := f.read(1 << 20):
+        zeros.update(block)
+if zeros.digest() != hashlib.sha256(bytes(500 << 20)).digest():
+    sys.exit("zeros.bin differs from the product")
+PY
+}
+
+say "== the window closed while unpacking: the archiver ends with the program, and a relaunch into the same folder completes"
 if make_slow_product "$work/slow"; then
   cp "$work"/slow/files/product.* "$files/"
   scenario
@@ -385,14 +466,16 @@ if make_slow_product "$work/slow"; then
   drive close "$title"
   check "the archiver is gone within a second" drive process-gone 7za.exe
   expect_exit
-  cp "$work"/files/product.* "$files/"
-  rm -rf "$out" "$work/slow"
+  # The relaunch goes into the same output folder, which holds whatever the
+  # stopped run left there: no temporary of it may outlive it.
   start_program
   drive click "다운로드 시작"
   check "the relaunch completes" drive wait-notice "다운로드를 완료하였습니다."
   drive answer-notice "다운로드를 완료하였습니다."
   expect_exit
-  check "the unpacked folder equals the product" diff -r "$work/product" "$out"
+  check "the output folder equals the product, with nothing of the stopped run" slow_product_unpacked "$out"
+  cp "$work"/files/product.* "$files/"
+  rm -rf "$out" "$work/slow"
 else
   fail "the slow product could not be made"
 fi
@@ -407,6 +490,79 @@ check "the start button can be pressed again" drive wait-enabled "다운로드 �
 check "the save folder is kept" drive wait-text 'C:\e2e'
 drive close "$title"
 expect_exit
+
+# ---- Links re-pointed and parts rewritten while the program works ----
+
+# The notice a run ends with ("다운로드를 완료하였습니다.", "다운로드 실패" or
+# "압축해제 실패"), or nothing after two minutes.
+run_outcome() {
+  local waited=0 notice
+  while ((waited < 240)); do
+    for notice in "다운로드를 완료하였습니다." "다운로드 실패" "압축해제 실패"; do
+      drive no-notice "$notice" 2>/dev/null || { printf '%s' "$notice"; return; }
+    done
+    sleep 0.5
+    waited=$((waited + 1))
+  done
+}
+# Answers the outcome's notice and ends the program (which a failed run leaves open).
+end_run() {
+  drive answer-notice "$1"
+  [ "$1" = "다운로드를 완료하였습니다." ] || drive close "$title"
+  expect_exit
+}
+
+# The save folder C:\e2e-J is a link to C:\e2e-real (the program runs from
+# there); after the first part it is re-pointed to C:\e2e-other, which holds
+# an output folder of that name. Everything must still go into the folder
+# that was opened: nothing lands in the other one.
+relinked_save_folder_case() {
+  say "== the save folder reached through a link that is re-pointed after the first part"
+  local link=$WINEPREFIX/drive_c/e2e-J real=$WINEPREFIX/drive_c/e2e-real other=$WINEPREFIX/drive_c/e2e-other outcome
+  rm -rf "$link" "$real" "$other"
+  mkdir -p "$real" "$other/$out_name"
+  cp "$run/downloader_e2e.exe" "$real/"
+  ln -s e2e-real "$link"
+  scenario "slow product.z01"
+  start_program 'C:\e2e-J\downloader_e2e.exe'
+  drive click "다운로드 완료후 저장경로 열기"  # no explorer left holding the folders
+  drive click "다운로드 시작"
+  check "the second part is downloading" drive wait-text "2 번째 파일을 다운로드 중입니다.."
+  ln -sfn e2e-other "$link"
+  outcome=$(run_outcome)
+  check "the run completes (it ended with \"${outcome:-no notice}\")" test "$outcome" = "다운로드를 완료하였습니다."
+  end_run "$outcome"
+  check "nothing landed in the folder the link leads to now ($(ls -A "$other/$out_name" | tr '\n' ' '))" \
+    test -z "$(ls -A "$other/$out_name")"
+  check "the product is unpacked in the folder that was opened" diff -r "$work/product" "$real/$out_name"
+  check "the link is left as it was re-pointed" test "$(readlink "$link")" = e2e-other
+  rm -rf "$link" "$real" "$other"
+}
+relinked_save_folder_case
+
+# While the second part downloads, a program of the same user tries to
+# delete, rename, overwrite and open for writing the first, downloaded part.
+rewritten_part_case() {
+  say "== a downloaded part attacked by another program before the unpacking"
+  local report=$run/part-attack.txt tries successes outcome
+  scenario "slow product.z01"
+  rm -rf "$out" "$report"
+  start_program
+  drive click "다운로드 완료후 저장경로 열기"
+  drive click "다운로드 시작"
+  check "the second part is downloading" drive wait-text "2 번째 파일을 다운로드 중입니다.."
+  wine "$attacker" "C:\\e2e\\$out_name\\product.zip" "$(winepath -w "$planted")" 2 'C:\e2e\part-attack.txt'
+  read -r tries successes < <(head -n 1 "$report" | tr -d '\r')
+  check "the attacker tried ($tries tries)" test "${tries:-0}" -gt 0
+  check "no attempt to delete, rename, replace or write the part succeeded ($(tail -n +2 "$report" | tr -d '\r' | sort | uniq -c | tr '\n' ' '))" \
+    test "${successes:-1}" = 0
+  outcome=$(run_outcome)
+  check "the run completes (it ended with \"${outcome:-no notice}\")" test "$outcome" = "다운로드를 완료하였습니다."
+  end_run "$outcome"
+  check "the unpacked folder equals the product" diff -r "$work/product" "$out"
+  rm -f "$report"
+}
+rewritten_part_case
 
 # ---- Behind the user's proxy ----
 # downloader_e2e_proxy.exe (built beside the program) carries the same product
@@ -476,6 +632,32 @@ proxy_scenarios() {
   restore_user_proxy
 }
 proxy_scenarios
+
+# A proxy that asks for a user name and password: the program asks nobody for
+# one, so the run fails, and the log says why. (Wine reports the 407 to the
+# tunnel's CONNECT as a secure-channel error, 12157, so under Wine the log
+# names the proxy and that error; job_system_test shows the proxy's 407 and
+# its scheme named in the error, through a plain-HTTP request.)
+proxy_basic_sign_in_case() {
+  say "== a proxy that asks for a user name and password (Basic)"
+  local proxy_port before
+  proxy_port=$(awk '{ print $4 }' "$https_state/ports")
+  user_proxy_before=$(saved_user_proxy)
+  set_user_proxy 3 "127.0.0.1:$proxy_port" "<local>"
+  echo Basic >"$files/proxy-auth"
+  before=$(log_lines)
+  rm -rf "$out"
+  start_proxy_program
+  drive click "다운로드 시작"
+  check "the notice \"다운로드 실패\" is shown" drive wait-notice "다운로드 실패"
+  drive answer-notice "다운로드 실패"
+  drive close "$title"
+  expect_exit
+  check "the log names the part and the proxy" logged_since "$before" "| product.zip |" "proxy 127.0.0.1:$proxy_port"
+  rm -f "$files/proxy-auth"
+  restore_user_proxy
+}
+proxy_basic_sign_in_case
 
 # The completed runs opened the explorer, which Wine keeps running with this
 # script's output inherited; end it, so that the test's output can close.
