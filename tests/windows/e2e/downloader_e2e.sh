@@ -54,11 +54,15 @@ note_retry() {
 }
 # Runs the driver once with Wine's error channel on; shows what the driver
 # itself printed, keeps all of it in $driver_output.
+# Its two streams stay apart: a caller reads the answer on standard output,
+# and the driver says why on standard error.
 drive_once() {
   local rc
-  WINEDEBUG=-all,err+all wine "$driver" "$@" >"$driver_output" 2>&1
+  WINEDEBUG=-all,err+all wine "$driver" "$@" >"$driver_output.out" 2>"$driver_output.err"
   rc=$?
-  grep -v -e '^demo_driver: sent' -e "$wine_error_line" "$driver_output"
+  cat "$driver_output.out" "$driver_output.err" >"$driver_output"
+  grep -v -x 'demo_driver: sent' "$driver_output.out"
+  grep -v -e "$wine_error_line" "$driver_output.err" >&2
   return "$rc"
 }
 # Runs the driver; its own answers are 0 (yes) and 1 (no, said why). Another
