@@ -23,6 +23,18 @@ tessel::Error systemError(std::string_view what, const std::string& path, int co
   return tessel::newError(std::string(what) + " '" + path + "': " + std::strerror(code));
 }
 
+// Sets the last-modification time of the open file or folder fd, leaving its access time.
+Result<void> setModificationTime(int fd, FileTime time, const std::string& path) {
+  UnixTime unix = UnixFromFileTime(time);
+  struct timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1].tv_sec = static_cast<time_t>(unix.seconds);
+  times[1].tv_nsec = static_cast<long>(unix.nanoseconds);
+  if (::futimens(fd, times) != 0) return systemError("cannot set the time of", path);
+  return tessel::Ok();
+}
+
 }  // namespace
 
 bool NativeHandleTraits::close(Handle handle) noexcept { return ::close(handle) == 0; }
@@ -71,14 +83,7 @@ Result<void> File::Write(std::span<const unsigned char> data) {
 }
 
 Result<void> File::SetModificationTime(FileTime time) {
-  UnixTime unix = UnixFromFileTime(time);
-  struct timespec times[2];
-  times[0].tv_sec = 0;
-  times[0].tv_nsec = UTIME_OMIT;  // access time stays
-  times[1].tv_sec = static_cast<time_t>(unix.seconds);
-  times[1].tv_nsec = static_cast<long>(unix.nanoseconds);
-  if (::futimens(handle_.get(), times) != 0) return systemError("cannot set the time of", path_);
-  return tessel::Ok();
+  return setModificationTime(handle_.get(), time, path_);
 }
 
 Result<void> File::Close() {
@@ -254,14 +259,7 @@ Result<std::vector<FolderEntry>> Folder::List() const {
 }
 
 Result<void> Folder::SetModificationTime(FileTime time) const {
-  UnixTime unix = UnixFromFileTime(time);
-  struct timespec times[2];
-  times[0].tv_sec = 0;
-  times[0].tv_nsec = UTIME_OMIT;  // access time stays
-  times[1].tv_sec = static_cast<time_t>(unix.seconds);
-  times[1].tv_nsec = static_cast<long>(unix.nanoseconds);
-  if (::futimens(handle_.get(), times) != 0) return systemError("cannot set the time of", path_);
-  return tessel::Ok();
+  return setModificationTime(handle_.get(), time, path_);
 }
 
 Result<std::uint64_t> Folder::FreeSpace() const {
